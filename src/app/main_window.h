@@ -50,9 +50,14 @@ public:
 
     // What the unattended run found: the program's exit status once it ends.
     int ExitStatus() const { return exitstatus_; }
-    // When set, an unattended run without QUITPROGRAM also ends the program after its message: with no
-    // display nobody could ever close the window.
-    void SetEndAfterUnattendedRun(bool end) { endafterunattendedrun_ = end; }
+    // Without a display nobody sees the window: the unattended run starts at once instead of after the
+    // wait that lets the window paint, the program ends after it even without QUITPROGRAM (nobody could
+    // close the window), and the saved window place is written back as it was read, not taken from the
+    // offscreen screen.
+    void SetWithoutDisplay(bool withoutDisplay);
+    // Log-out, shut-down, kill or Ctrl+C: a run in progress stops as the Stop button stops it, open
+    // windows close, and the program ends normally, saving its settings.
+    void EndOnSignal();
 
     // Controls, named as the window's users know them.
     TMyCheckListBox *groupslb = nullptr;
@@ -135,6 +140,8 @@ private:
     // Copies the window's checks, priority and place into the state before it is written.
     void KeepWindowStateForSaving();
     void ShowGroupMenu(const QPoint &globalPosition);
+    // While a run is in progress, commands that change the groups or the settings only beep: true then.
+    bool RefusedWhileBackingUp();
     void CreateRuns();
     // The runs, with the backup log following the current options.
     engine::BackupRuns &Runs();
@@ -149,7 +156,8 @@ private:
     std::unique_ptr<dialogs::FormRunWindows> runwindows_;
     int pendingprogress_ = 0;
     int exitstatus_ = 0;
-    bool endafterunattendedrun_ = false;
+    bool withoutdisplay_ = false;
+    bool endrequested_ = false; // a termination signal arrived
     bool shownonce_ = false;
 };
 

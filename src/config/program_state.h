@@ -40,6 +40,9 @@ struct ProgramState : GroupTable
     StoredWindowPlace storedwindowplace;
     // ... and its outer geometry as savedata writes it; the main window updates it before saving.
     QRect mainwindowplace;
+    // Set when no real screen exists (an unattended run without a display): the window's place there
+    // means nothing, so savedata writes storedwindowplace back exactly as it was read.
+    bool keepstoredwindowplace = false;
 
     // Files and folders.
     QString datafilename;

@@ -11,8 +11,10 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tessel {
 namespace {
@@ -296,10 +298,20 @@ QByteArray SettingsFileText(const ProgramState &state)
     ini.Value(QStringLiteral("Priority"), state.lowpriority ? QStringLiteral("0") : QStringLiteral("1"));
     ini.Value(QStringLiteral("ShowAdvancedOptions"), Flag(state.showadvancedoptions));
     ini.Value(QStringLiteral("VerboseLogging"), Flag(state.verboselogging));
-    ini.Value(QStringLiteral("Top"), QString::number(state.mainwindowplace.top()));
-    ini.Value(QStringLiteral("Left"), QString::number(state.mainwindowplace.left()));
-    ini.Value(QStringLiteral("Height"), QString::number(state.mainwindowplace.height()));
-    ini.Value(QStringLiteral("Width"), QString::number(state.mainwindowplace.width()));
+    if (state.keepstoredwindowplace) {
+        const StoredWindowPlace &kept = state.storedwindowplace;
+        const std::pair<const char *, std::optional<int>> values[] = {
+            {"Top", kept.top}, {"Left", kept.left}, {"Height", kept.height}, {"Width", kept.width}};
+        for (const auto &[key, value] : values) {
+            if (value)
+                ini.Value(QLatin1String(key), QString::number(*value));
+        }
+    } else {
+        ini.Value(QStringLiteral("Top"), QString::number(state.mainwindowplace.top()));
+        ini.Value(QStringLiteral("Left"), QString::number(state.mainwindowplace.left()));
+        ini.Value(QStringLiteral("Height"), QString::number(state.mainwindowplace.height()));
+        ini.Value(QStringLiteral("Width"), QString::number(state.mainwindowplace.width()));
+    }
 
     for (int n = 0; n < state.groupcount && n < kGroupSlots; ++n) {
         ini.Section(GroupSection(n));

@@ -20,7 +20,8 @@ bool EntryExists(const QString &path)
 
 } // namespace
 
-ImportOutcome importsettings(ProgramState &state, const QString &chosenFile)
+ImportOutcome importsettings(ProgramState &state, const QString &chosenFile,
+                             const std::function<void()> &showImported)
 {
     if (!EntryExists(chosenFile)) {
         ShowInformation(QStringLiteral("File does not exist"));
@@ -47,6 +48,8 @@ ImportOutcome importsettings(ProgramState &state, const QString &chosenFile)
         ShowInformation(QStringLiteral("Could not import backup settings"));
         return ImportOutcome::Restored;
     }
+    if (showImported)
+        showImported();
     ShowInformation(QStringLiteral("Backup settings have been successfully imported"));
     return ImportOutcome::Imported;
 }

@@ -1,10 +1,14 @@
 // The real program, started as a user or cron would start it, with no display reachable.
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -53,8 +57,8 @@ protected:
     QString Path(const QString &relative) const { return root_.path() + QLatin1Char('/') + relative; }
     QString DataFolder() const { return configFolder_ + QStringLiteral("/QuorlanSoftware/TesselBackup"); }
 
-    // Runs the program without a display; the exit code, or -1 when it did not end normally.
-    int Run(const QStringList &arguments, const QByteArray &platform = QByteArray())
+    // Starts the program without a display.
+    void Start(QProcess &process, const QStringList &arguments, const QByteArray &platform = QByteArray())
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("DISPLAY"));
@@ -63,15 +67,27 @@ protected:
         if (!platform.isEmpty())
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(platform));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder_);
-        QProcess process;
         process.setProcessEnvironment(environment);
         process.start(program_, arguments);
         EXPECT_TRUE(process.waitForStarted());
-        // Generous: the program waits a second before an unattended run; this only guards against a hang.
+    }
+
+    // Waits for the program's end; the exit code, or -1 when it did not end normally.
+    int Finish(QProcess &process)
+    {
+        // Generous: this only guards against a hang.
         EXPECT_TRUE(process.waitForFinished(120000));
         output_ = process.readAllStandardOutput();
         errors_ = process.readAllStandardError();
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    // Runs the program without a display; the exit code, or -1 when it did not end normally.
+    int Run(const QStringList &arguments, const QByteArray &platform = QByteArray())
+    {
+        QProcess process;
+        Start(process, arguments, platform);
+        return Finish(process);
     }
 
     void PrepareSettings(const QString &folder)
@@ -90,8 +106,10 @@ protected:
 TEST_F(ProgramRun, WithoutNamesPrintsTheUsageAndEndsWithStatus2)
 {
     PrepareSettings(DataFolder());
+    // An empty or blank name (an unset variable in a script) names nothing either.
     for (const QStringList &arguments :
-         {QStringList(), QStringList{"QUITPROGRAM"}, QStringList{"Nothing matches"}}) {
+         {QStringList(), QStringList{"QUITPROGRAM"}, QStringList{"Nothing matches"}, QStringList{""},
+          QStringList{" ", "QUITPROGRAM"}}) {
         SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
         EXPECT_EQ(Run(arguments), 2);
         EXPECT_TRUE(errors_.contains("Usage: tesselbackup")) << errors_.toStdString();
@@ -158,6 +176,87 @@ TEST_F(ProgramRun, UnwritableConfigurationFolderKeepsTheFilesBesideTheProgram)
         ReadAll(programFolder + QStringLiteral("/BACKUPLOG.TXT")).contains("Backed up Group \"Demo\""));
     EXPECT_TRUE(QFileInfo::exists(programFolder + QStringLiteral("/backupdata.ini_bak")));
     EXPECT_EQ(ReadAll(Path("destination/source/a.txt")), "alpha");
+}
+
+TEST_F(ProgramRun, ArgumentsThatLookLikeQtOptionsAreNames)
+{
+    PrepareSettings(DataFolder());
+    // "-platform" would otherwise take "Demo" as a window system and abort the program.
+    EXPECT_EQ(Run({"-platform", "Demo", "QUITPROGRAM"}), 0) << errors_.toStdString();
+    EXPECT_TRUE(output_.contains("Backed up Group \"Demo\"")) << output_.toStdString();
+    // "-session" would swallow the name after it, "-reverse" would vanish from the echo.
+    EXPECT_EQ(Run({"-session", "Sample", "-reverse"}), 0) << errors_.toStdString();
+    EXPECT_TRUE(output_.contains("Backed up Item \"Sample tree\"")) << output_.toStdString();
+    EXPECT_TRUE(errors_.contains("Command line was: \"-session\" \"Sample\" \"-reverse\" "))
+        << errors_.toStdString();
+}
+
+TEST_F(ProgramRun, WithoutADisplayTheSavedWindowPlaceIsKeptAsRead)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray place; // the lines in [Interface]
+    };
+    const std::vector<Case> cases = {
+        {"a place far right on a wide screen", "Top=120\r\nLeft=1403\r\nHeight=431\r\nWidth=622\r\n"},
+        {"no place saved yet", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray settings = settings_;
+        settings.replace(QByteArray("CheckedGroups=\r\n"),
+                         QByteArray(QByteArray("CheckedGroups=\r\n") + c.place));
+        WriteFile(DataFolder() + QStringLiteral("/backupdata.ini"), settings);
+        EXPECT_EQ(Run({"Demo", "QUITPROGRAM"}), 0) << errors_.toStdString();
+        const QByteArray saved = ReadAll(DataFolder() + QStringLiteral("/backupdata.ini"));
+        const qsizetype start =
+            saved.indexOf("VerboseLogging=0\r\n") + qsizetype(strlen("VerboseLogging=0\r\n"));
+        EXPECT_EQ(saved.mid(start, saved.indexOf("[Group0]") - start), c.place + "\r\n")
+            << saved.toStdString();
+    }
+}
+
+TEST_F(ProgramRun, ATerminationSignalStopsTheRunAndSavesTheSettings)
+{
+    // Enough files that the run is still going when the signal comes.
+    for (int folder = 0; folder < 40; ++folder) {
+        for (int file = 0; file < 250; ++file)
+            WriteFile(Path(QStringLiteral("big/f%1/file%2.txt").arg(folder).arg(file)), "some text");
+    }
+    settings_ += "[Group2]\r\n" + ItemLine("Item0", "Large", QString(), QString()) +
+                 ItemLine("Item1", "Many files", Path("big"), Path("big-copy"));
+
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        QDir(Path("big-copy")).removeRecursively();
+        QFile::remove(DataFolder() + QStringLiteral("/backupdata.ini_bak"));
+        PrepareSettings(DataFolder());
+
+        QProcess process;
+        Start(process, {"Large", "QUITPROGRAM"});
+        // The run has started once the first copies appear.
+        const auto copyStarted = [&] {
+            return QDirIterator(Path("big-copy"), QDir::Files, QDirIterator::Subdirectories).hasNext();
+        };
+        for (QDeadlineTimer deadline(60000); !deadline.hasExpired() && !copyStarted();)
+            process.waitForFinished(2);
+        ASSERT_EQ(process.state(), QProcess::Running) << "the run ended before the signal";
+        ::kill(static_cast<pid_t>(process.processId()), signalNumber);
+
+        EXPECT_EQ(Finish(process), 1) << errors_.toStdString();
+        // Stopped part-way: the summary says what was done, and far from every file was copied.
+        EXPECT_TRUE(output_.contains("Backed up Group \"Large\" - ")) << output_.toStdString();
+        int copied = 0;
+        for (QDirIterator it(Path("big-copy"), QDir::Files, QDirIterator::Subdirectories); it.hasNext();
+             it.next())
+            ++copied;
+        EXPECT_LT(copied, 10000);
+        EXPECT_TRUE(
+            ReadAll(DataFolder() + QStringLiteral("/BACKUPLOG.TXT")).contains("Backed up Group \"Large\""));
+        // The settings were written on the way out, the file before them kept as the copy.
+        EXPECT_EQ(ReadAll(DataFolder() + QStringLiteral("/backupdata.ini_bak")), settings_);
+    }
 }
 
 } // namespace
