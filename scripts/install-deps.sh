@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, once: only what is missing is installed.
-# Usage: install-deps.sh [build] [fuzz] [bench] [screen]   (default: build)
+# Usage: install-deps.sh [build] [fuzz] [bench] [screen] [lint] [package] [package-check]   (default: build)
 set -euo pipefail
 
 declare -A sets=(
@@ -9,6 +9,8 @@ declare -A sets=(
   [bench]="rsync hyperfine"
   [screen]="xvfb xauth imagemagick"
   [lint]="clang-tidy clang-format"
+  [package]="dpkg-dev"
+  [package-check]="desktop-file-utils appstream systemd man-db lintian"
 )
 
 wanted=()

@@ -2,6 +2,7 @@
 
 #include "app/bring_to_front_server.h"
 #include "app/command_line.h"
+#include "app/desktop_identity.h"
 #include "app/display_probe.h"
 #include "app/main_window.h"
 #include "app/termination_signals.h"
@@ -51,6 +52,7 @@ int RunTesselBackup(int argc, char **argv)
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("tesselbackup"));
     QApplication::setApplicationVersion(ApplicationVersion());
+    SetDesktopIdentity();
     InitProgramFolder();
     TerminationSignals terminationSignals;
 
