@@ -107,6 +107,19 @@ for gz in "$usr/share/man/man1/tesselbackup.1.gz" "$usr/share/doc/tesselbackup/c
   [ "$header" = " 31 139 8 0 0 0 0 0" ] || fail "$gz carries a name or time stamp: $header"
 done
 
+# `make install` installs the same layout under its prefix, the service naming the program there.
+prefix="$work/prefix"
+if cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+  tree() { (cd "$1" && find . -mindepth 1 -printf '%y %P %l\n' | sort); }
+  [ "$(tree "$prefix")" = "$(tree "$usr")" ] ||
+    fail "make install and the package differ: $(diff <(tree "$prefix") <(tree "$usr") | tr '\n' ' ')"
+  grep -q "^ExecStart=\"$prefix/bin/tesselbackup\" \"%I\" QUITPROGRAM$" \
+    "$prefix/lib/systemd/user/tesselbackup@.service" || fail "the installed service does not name $prefix/bin"
+else
+  cat "$work/install.log" >&2
+  fail "cmake --install"
+fi
+
 # The desktop entry, the metadata and the icon name agree, and the validators pass them.
 desktop="$usr/share/applications/$id.desktop"
 metainfo="$usr/share/metainfo/$id.metainfo.xml"
