@@ -44,6 +44,11 @@ struct ProgramState : GroupTable
     // means nothing, so savedata writes storedwindowplace back exactly as it was read.
     bool keepstoredwindowplace = false;
 
+    // The settings file's bytes as this program last read or wrote them (settingsknown set), so a save can
+    // tell whether anything changed since, and whether another program wrote the file meanwhile.
+    QByteArray settingsasread;
+    bool settingsknown = false;
+
     // Files and folders.
     QString datafilename;
     QString logfilename;

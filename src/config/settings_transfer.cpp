@@ -54,7 +54,7 @@ ImportOutcome importsettings(ProgramState &state, const QString &chosenFile,
     return ImportOutcome::Imported;
 }
 
-bool exportsettings(const ProgramState &state, const QString &folder)
+bool exportsettings(ProgramState &state, const QString &folder)
 {
     const QString target = JoinPath(folder, ExportFileName());
     if (EntryExists(target) && !AskVerify(QStringLiteral("File already exists. Overwrite?"), target))

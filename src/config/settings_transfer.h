@@ -27,6 +27,6 @@ ImportOutcome importsettings(ProgramState &state, const QString &chosenFile,
 
 // Exports the settings as "Backupdata.ini" in the chosen folder, asking before it overwrites a file
 // there. True when the file was written.
-bool exportsettings(const ProgramState &state, const QString &folder);
+bool exportsettings(ProgramState &state, const QString &folder);
 
 } // namespace tessel

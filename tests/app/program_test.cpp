@@ -3,12 +3,17 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+
+#include "config/settings_file.h"
+#include "config/settings_sharing.h"
 
 namespace {
 
@@ -89,6 +94,33 @@ protected:
         Start(process, arguments, platform);
         return Finish(process);
     }
+
+    // A group "Large" whose item "Many files" copies enough files that a run is still going a while
+    // after its first copies appear; set to propagate deletions only once.
+    void AddLargeGroup()
+    {
+        for (int folder = 0; folder < 40; ++folder) {
+            for (int file = 0; file < 250; ++file)
+                WriteFile(Path(QStringLiteral("big/f%1/file%2.txt").arg(folder).arg(file)), "some text");
+        }
+        QByteArray once = ItemLine("Item1", "Many files", Path("big"), Path("big-copy"));
+        once.replace("PropagateDeletions: 0;", "PropagateDeletions: 1;");
+        settings_ += "[Group2]\r\n" + ItemLine("Item0", "Large", QString(), QString()) + once;
+    }
+
+    // Starts the run of "Large" and returns once it is copying (it has read the settings by then).
+    void StartLargeRun(QProcess &process)
+    {
+        QDir(Path("big-copy")).removeRecursively();
+        Start(process, {"Large", "QUITPROGRAM"});
+        const auto copyStarted = [&] {
+            return QDirIterator(Path("big-copy"), QDir::Files, QDirIterator::Subdirectories).hasNext();
+        };
+        for (QDeadlineTimer deadline(60000); !deadline.hasExpired() && !copyStarted();)
+            process.waitForFinished(2);
+    }
+
+    QString SettingsFile() const { return DataFolder() + QStringLiteral("/backupdata.ini"); }
 
     void PrepareSettings(const QString &folder)
     {
@@ -253,13 +285,7 @@ TEST_F(ProgramRun, WithoutADisplayTheSavedWindowPlaceIsKeptAsRead)
 
 TEST_F(ProgramRun, ATerminationSignalStopsTheRunAndSavesTheSettings)
 {
-    // Enough files that the run is still going when the signal comes.
-    for (int folder = 0; folder < 40; ++folder) {
-        for (int file = 0; file < 250; ++file)
-            WriteFile(Path(QStringLiteral("big/f%1/file%2.txt").arg(folder).arg(file)), "some text");
-    }
-    settings_ += "[Group2]\r\n" + ItemLine("Item0", "Large", QString(), QString()) +
-                 ItemLine("Item1", "Many files", Path("big"), Path("big-copy"));
+    AddLargeGroup();
 
     for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signalNumber);
@@ -268,13 +294,7 @@ TEST_F(ProgramRun, ATerminationSignalStopsTheRunAndSavesTheSettings)
         PrepareSettings(DataFolder());
 
         QProcess process;
-        Start(process, {"Large", "QUITPROGRAM"});
-        // The run has started once the first copies appear.
-        const auto copyStarted = [&] {
-            return QDirIterator(Path("big-copy"), QDir::Files, QDirIterator::Subdirectories).hasNext();
-        };
-        for (QDeadlineTimer deadline(60000); !deadline.hasExpired() && !copyStarted();)
-            process.waitForFinished(2);
+        StartLargeRun(process);
         ASSERT_EQ(process.state(), QProcess::Running) << "the run ended before the signal";
         ::kill(static_cast<pid_t>(process.processId()), signalNumber);
 
@@ -290,6 +310,112 @@ TEST_F(ProgramRun, ATerminationSignalStopsTheRunAndSavesTheSettings)
             ReadAll(DataFolder() + QStringLiteral("/BACKUPLOG.TXT")).contains("Backed up Group \"Large\""));
         // The settings were written on the way out, the file before them kept as the copy.
         EXPECT_EQ(ReadAll(DataFolder() + QStringLiteral("/backupdata.ini_bak")), settings_);
+    }
+}
+
+// The window stands in as this test process, reading and saving the settings file through the same
+// code as the program; the timed run is the real program.
+class TwoPrograms : public ProgramRun
+{
+protected:
+    void SetUp() override
+    {
+        ProgramRun::SetUp();
+        AddLargeGroup();
+        WriteCanonicalSettings();
+    }
+
+    // The settings file as the program itself writes it, so that a program that changes nothing has
+    // nothing to write.
+    void WriteCanonicalSettings()
+    {
+        PrepareSettings(DataFolder());
+        tessel::ProgramState canonical;
+        ASSERT_TRUE(tessel::readdata(canonical, SettingsFile()));
+        canonical.settingsknown = false;
+        ASSERT_TRUE(tessel::savedata(canonical, SettingsFile(), false));
+        QFile::remove(SettingsFile() + QStringLiteral("_bak"));
+    }
+
+    static tessel::titemrecord &Item(tessel::ProgramState &state, const QString &group, const QString &item)
+    {
+        for (int g = 0; g < state.groupcount; ++g) {
+            tessel::tbackupgroup &records = state.groups[static_cast<size_t>(g)];
+            for (size_t i = 1; i < records.size() && records.front().title == group; ++i) {
+                if (records[i].title == item)
+                    return records[i];
+            }
+        }
+        ADD_FAILURE() << "no item " << item.toStdString();
+        static tessel::titemrecord none;
+        return none;
+    }
+};
+
+TEST_F(TwoPrograms, ARunThatChangedNothingWritesNothing)
+{
+    const QByteArray before = ReadAll(SettingsFile());
+    EXPECT_EQ(Run({"Demo", "QUITPROGRAM"}), 0) << errors_.toStdString();
+    EXPECT_EQ(ReadAll(SettingsFile()), before);
+    EXPECT_FALSE(QFileInfo::exists(SettingsFile() + QStringLiteral("_bak")));
+}
+
+TEST_F(TwoPrograms, ATimedRunEndingAfterTheUserSavedKeepsTheUsersEdits)
+{
+    tessel::ProgramState window;
+    ASSERT_TRUE(tessel::readdata(window, SettingsFile()));
+
+    QProcess timed;
+    StartLargeRun(timed);
+    ASSERT_EQ(timed.state(), QProcess::Running) << "the run ended too soon";
+    // The user renames a group and closes the window while the timed run goes on.
+    window.groups[1][0].title = QStringLiteral("Demo renamed");
+    ASSERT_TRUE(tessel::savedata(window, SettingsFile(), false));
+    EXPECT_EQ(Finish(timed), 0) << errors_.toStdString();
+
+    tessel::ProgramState after;
+    ASSERT_TRUE(tessel::readdata(after, SettingsFile()));
+    EXPECT_EQ(after.groups[1][0].title, QStringLiteral("Demo renamed"));
+    // The timed run propagated deletions once, and that is recorded.
+    EXPECT_EQ(Item(after, "Large", "Many files").propagatedeletions, tessel::nopropagate);
+}
+
+TEST_F(TwoPrograms, AWindowClosedAfterATimedRunKeepsTheRunsResetAndTheUsersEdits)
+{
+    struct Case
+    {
+        const char *what;
+        bool editTheItemThatRan;
+        QString expectedDest;
+        tessel::tpropagate expectedPropagate;
+        QString expectedDemoTitle;
+    };
+    const std::vector<Case> cases = {
+        {"the user edited another group", false, Path("big-copy"), tessel::nopropagate, "Demo renamed"},
+        // The user's own change of the item wins over the run's reset of it.
+        {"the user edited the item that ran", true, Path("elsewhere"), tessel::propagateonce, "Demo"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteCanonicalSettings();
+        tessel::ProgramState window;
+        ASSERT_TRUE(tessel::readdata(window, SettingsFile()));
+        QProcess timed;
+        StartLargeRun(timed);
+        EXPECT_EQ(Finish(timed), 0) << errors_.toStdString();
+
+        if (c.editTheItemThatRan)
+            Item(window, "Large", "Many files").dest = Path("elsewhere");
+        else
+            window.groups[1][0].title = QStringLiteral("Demo renamed");
+        ASSERT_TRUE(tessel::savedata(window, SettingsFile(), false));
+
+        tessel::ProgramState after;
+        ASSERT_TRUE(tessel::readdata(after, SettingsFile()));
+        const tessel::titemrecord &ran = Item(after, "Large", "Many files");
+        EXPECT_EQ(ran.dest, c.expectedDest);
+        EXPECT_EQ(ran.propagatedeletions, c.expectedPropagate);
+        EXPECT_EQ(after.groups[1][0].title, c.expectedDemoTitle);
     }
 }
 
