@@ -25,7 +25,8 @@ run: build
 	@scripts/run.sh $(BUILD)
 
 test: build
-	@scripts/install-deps.sh package package-check
+	@scripts/install-deps.sh package package-check || \
+	  echo "make test: the packaging tools could not be installed; the package test is skipped"
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The core modules and their tests under AddressSanitizer and UndefinedBehaviorSanitizer.

@@ -15,7 +15,7 @@ for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli sys
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "skipped: the packaging tools are missing: ${missing[*]} (scripts/install-deps.sh package)"
+  echo "skipped: the packaging tools are missing: ${missing[*]} (scripts/install-deps.sh package package-check)"
   exit 77
 fi
 
