@@ -10,6 +10,7 @@
 #include "common/choosers.h"
 #include "common/messages.h"
 #include "common/program_folders.h"
+#include "platform/process_priority.h"
 #include "widgets/file_choosers.h"
 #include "widgets/message_boxes.h"
 
@@ -54,6 +55,7 @@ int RunTesselBackup(int argc, char **argv)
     QApplication::setApplicationVersion(ApplicationVersion());
     SetDesktopIdentity();
     InitProgramFolder();
+    platform::RememberStartingPriority();
     TerminationSignals terminationSignals;
 
     const bool noDisplay = OnOffscreenPlatform();
