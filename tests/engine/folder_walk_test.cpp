@@ -110,6 +110,7 @@ struct AgeCase
     const char *name;
     int destinationSecondsAfterSource; // INT_MIN: no destination copy
     bool copied;
+    QDateTime source = FixedTime();
 };
 
 TEST_F(FolderWalk, CopyOnlyIfNewerComparesPackedAges)
@@ -124,13 +125,20 @@ TEST_F(FolderWalk, CopyOnlyIfNewerComparesPackedAges)
         {"destination two seconds earlier", -2, true},
         {"destination newer", 3600, false},
         {"destination a day older", -86400, true},
+        // Packed ages of 2044 and later have the top bit set: they are still the later ones.
+        {"source of 2045 over a copy of 2040", -5 * 365 * 86400, true,
+         QDateTime(QDate(2045, 6, 1), QTime(12, 0, 0))},
+        {"copy of 2045 over a source of 2040", 5 * 365 * 86400, false,
+         QDateTime(QDate(2040, 6, 1), QTime(12, 0, 0))},
+        {"source of 2044 over a copy of the same year", -3600, true,
+         QDateTime(QDate(2044, 1, 1), QTime(12, 0, 0))},
     };
     for (const AgeCase &c : cases) {
         SCOPED_TRACE(c.name);
         TreeBuilder t;
-        t.file(QStringLiteral("src/f.txt"), "new", FixedTime());
+        t.file(QStringLiteral("src/f.txt"), "new", c.source);
         if (c.destinationSecondsAfterSource != INT_MIN)
-            t.file(QStringLiteral("out/src/f.txt"), "old", FixedTime(0, c.destinationSecondsAfterSource));
+            t.file(QStringLiteral("out/src/f.txt"), "old", c.source.addSecs(c.destinationSecondsAfterSource));
         h.counters = {};
         h.engine.process(t.path(QStringLiteral("src")), t.path(QStringLiteral("out")), 1, true, 0, false,
                          false);
