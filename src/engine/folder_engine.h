@@ -62,6 +62,7 @@ private:
     void CopyMatchingFile(const QString &rootfolder, const QString &destfolder,
                           const platform::DirectoryEntry &entry, quint8 copytype, bool keepprev);
     void QueueSubfolders(const QString &rootfolder, Folder &folder, bool changedroot);
+    bool SourceIsThere(const QString &source); // counts and lists a missing source
     bool EnsureDestinationFolder(const QString &folder);
 
     // Deletion propagation.

@@ -8,6 +8,8 @@
 #include "platform/file_status.h"
 #include "platform/wildcard.h"
 
+#include <cerrno>
+
 namespace tessel::engine {
 namespace {
 
@@ -51,9 +53,9 @@ void FolderEngine::process(const QString &sourceArgument, const QString &destArg
     folderqueue_.clear();
     QString source = sourceArgument;
     QString dest = destArgument;
-    if (!IsExistingFile(source) && !IsExistingFolder(source) && !IsExistingFolder(FolderPart(source)))
-        return;
     if (source.isEmpty() || dest.isEmpty())
+        return;
+    if (!SourceIsThere(source))
         return;
 
     // The run may have started afresh since the last item: remember only what this run has listed.
@@ -117,6 +119,24 @@ void FolderEngine::process(const QString &sourceArgument, const QString &destArg
         if (counters_.stoprequested)
             break;
     }
+}
+
+bool FolderEngine::SourceIsThere(const QString &source)
+{
+    if (IsExistingFile(source) || IsExistingFolder(source))
+        return true;
+    // A pattern may match nothing in a folder that is there; a named folder or file must exist, or an
+    // unmounted drive would pass for a backup with nothing to do.
+    const bool pattern = platform::HasWildcard(LastName(source));
+    if (pattern && IsExistingFolder(FolderPart(source)))
+        return true;
+    int error = ENOENT;
+    if (platform::StatNoFollow(pattern ? FolderPart(source) : source, &error))
+        error = pattern ? ENOTDIR : ENOENT;
+    ++counters_.foldersfailed;
+    counters_.failedentries.append(QStringLiteral("Folder: ") + source + QStringLiteral("    - [") +
+                                   SystemErrorText(error) + QLatin1Char(']'));
+    return false;
 }
 
 bool FolderEngine::EnsureDestinationFolder(const QString &folder)

@@ -53,6 +53,7 @@ struct SourceCase
     bool destinationExists;
     Tree expected; // below dest
     quint64 copied;
+    const char *failure = nullptr; // the failure listed for the source, after "Folder: " + source
 };
 
 TEST_F(FolderWalk, SourceKindsDecideWhatGoesWhere)
@@ -72,8 +73,17 @@ TEST_F(FolderWalk, SourceKindsDecideWhatGoesWhere)
          Files({"top.txt", "A/a.txt", "A/A1/deep.txt"}, {"A", "A/A1", "B"}), 3},
         {"question mark", "src/Docs/top.?oc", false, true, Files({"top.doc"}), 1},
         {"single file ignores subfolders", "src/Docs/top.doc", true, true, Files({"top.doc"}), 1},
-        {"missing file in an existing folder", "src/Docs/none.txt", true, true, Tree{}, 0},
-        {"missing folder does nothing", "src/Nope/none.txt", true, false, Tree{}, 0},
+        {"pattern matching nothing is no failure", "src/Docs/*.none", true, true,
+         Files({}, {"A", "A/A1", "B"}), 0},
+        // A missing source (an unmounted drive, a renamed folder) is a failure, never an empty success.
+        {"missing file in an existing folder", "src/Docs/none.txt", true, false, Tree{}, 0,
+         "    - [No such file or directory]"},
+        {"missing folder", "src/Nope", true, false, Tree{}, 0, "    - [No such file or directory]"},
+        {"missing folder with a trailing slash", "src/Nope/", true, false, Tree{}, 0,
+         "    - [No such file or directory]"},
+        {"pattern in a missing folder", "src/Nope/*.txt", true, false, Tree{}, 0,
+         "    - [No such file or directory]"},
+        {"a file named as a folder", "src/Docs/top.txt/", true, false, Tree{}, 0, "    - [Not a directory]"},
     };
     BuildDocs(tree);
     for (const SourceCase &c : cases) {
@@ -86,7 +96,12 @@ TEST_F(FolderWalk, SourceKindsDecideWhatGoesWhere)
         EXPECT_EQ(ReadTree(dest), c.expected);
         EXPECT_EQ(h.counters.filescopied, c.copied);
         EXPECT_EQ(h.counters.filesprocessed, c.copied);
-        EXPECT_EQ(h.counters.filesfailed + h.counters.foldersfailed, 0u);
+        EXPECT_EQ(h.counters.filesfailed, 0u);
+        const QString source = tree.path(QString::fromUtf8(c.source));
+        EXPECT_EQ(h.counters.failedentries,
+                  c.failure ? QStringList{QStringLiteral("Folder: ") + source + QString::fromUtf8(c.failure)}
+                            : QStringList{});
+        EXPECT_EQ(h.counters.foldersfailed, c.failure ? 1u : 0u);
     }
 }
 
