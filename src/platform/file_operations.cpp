@@ -8,6 +8,9 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +57,38 @@ bool RemoveFile(const QString &path)
 bool RemoveEmptyFolder(const QString &path)
 {
     return ::rmdir(EncodeFileName(path).constData()) == 0;
+}
+
+int RenameLetterCase(const QString &from, const QString &to)
+{
+    const QByteArray source = EncodeFileName(from);
+    const QByteArray target = EncodeFileName(to);
+    const qsizetype slash = source.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : source.left(slash + 1);
+    static std::mt19937_64 random{std::random_device{}()};
+    struct stat info;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray middle = folder + ".tessel-rename-" + QByteArray::number(quint64(random()), 36);
+        if (::lstat(middle.constData(), &info) == 0)
+            continue;
+        if (::rename(source.constData(), middle.constData()) != 0)
+            return errno;
+        // With the entry gone from its old name, to must name nothing, or it is another entry.
+        int result =
+            ::renameat2(AT_FDCWD, middle.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+        if (result != 0 && errno == EINVAL) { // a file system without the flag (FUSE, some network ones)
+            result = ::lstat(target.constData(), &info) == 0
+                         ? (errno = EEXIST, -1)
+                         : ::rename(middle.constData(), target.constData());
+        }
+        if (result != 0) {
+            const int error = errno;
+            ::rename(middle.constData(), source.constData());
+            return error;
+        }
+        return 0;
+    }
+    return EEXIST;
 }
 
 bool MakeOwnerWritable(const QString &path)

@@ -16,6 +16,12 @@ bool RemoveEmptyFolder(const QString &path); // a real folder that holds nothing
 // that its contents can be removed. Links are left alone (their mode means nothing).
 bool MakeOwnerWritable(const QString &path);
 
+// Gives an entry a name that differs from its own only in letter case, on a file system that ignores case
+// (where a direct rename would find the two names to be one entry and do nothing). Goes through a
+// temporary name in the same folder and moves back when to turns out to name something else. Returns 0
+// or the errno of the step that failed.
+int RenameLetterCase(const QString &from, const QString &to);
+
 // Moves a file (not a folder) into the freedesktop.org trash: the home trash on the home file system,
 // ".Trash-UID" at the top of any other. False when the file is missing, is a folder or could not go.
 bool MoveToTrash(const QString &path);
