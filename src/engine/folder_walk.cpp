@@ -67,6 +67,7 @@ void FolderEngine::process(const QString &sourceArgument, const QString &destArg
     fileLabelEmpty_ = false;
     progress_ = -1;
 
+    typedDest_ = StripBackslash(dest).isEmpty() ? QStringLiteral("/") : StripBackslash(dest);
     destinationRoot_.clear();
     stampSuffix_ = keepprev ? QLatin1String(kStampSuffixPrefix) + DateTimeStamp() : QString();
 
@@ -139,12 +140,19 @@ bool FolderEngine::SourceIsThere(const QString &source)
     return false;
 }
 
+int FolderEngine::MakeDestinationFolder(const QString &folder)
+{
+    // The destination the user typed is followed as named, as a link to another drive may well be meant;
+    // below it every folder is the walk's own, and a link there would send copies and deletions elsewhere.
+    const QString base = AddBackslash(typedDest_);
+    if (folder.startsWith(base))
+        return platform::MakeRealFolderBelow(typedDest_, folder.mid(base.size()));
+    return platform::MakeRealFolderBelow(folder, QString());
+}
+
 bool FolderEngine::EnsureDestinationFolder(const QString &folder)
 {
-    if (IsExistingFolder(folder))
-        return true;
-    platform::MakeFolderPath(folder);
-    if (IsExistingFolder(folder))
+    if (MakeDestinationFolder(folder) == 0)
         return true;
     ++counters_.foldersfailed;
     AddFailedFolder(QStringLiteral("Folder: ") + folder);
@@ -232,8 +240,7 @@ void FolderEngine::CopyMatchingFile(const QString &rootfolder, const QString &de
             QString target = destfolder;
             if (copytype != 0) {
                 target = timestampedfolder(destfolder, destinationRoot_, stampSuffix_);
-                if (!IsExistingFolder(target))
-                    platform::MakeFolderPath(target);
+                MakeDestinationFolder(target);
             }
             copythefile(sourcePath, JoinPath(target, entry.name), entry.status.size, entry.status.kind);
             return;
@@ -250,7 +257,8 @@ bool FolderEngine::shouldcopy(const DirectoryEntry &source, const QString &desti
         return true;
     const auto existing = platform::StatNoFollow(destination);
     bool copy = true;
-    if (existing && existing->kind != EntryKind::Folder)
+    // A link where a file belongs (or a file where a link does) is no copy of it, however new.
+    if (existing && existing->kind == source.status.kind)
         copy = platform::PackedLocalDateTime(existing->mtime) <
                platform::PackedLocalDateTime(source.status.mtime);
     LetMessagesRun();

@@ -49,6 +49,55 @@ int MakeFolderPath(const QString &path)
     return MakeFolderLevels(full);
 }
 
+int MakeRealFolderBelow(const QString &base, const QString &relative)
+{
+    if (const int error = MakeFolderPath(base))
+        return error;
+    int folder = ::open(EncodeFileName(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return errno;
+    // Each level is opened from the one above without following a link, so no step can be led
+    // elsewhere, even by a link put in place while the folders are made.
+    const auto openLevel = [&folder](const QByteArray &name) {
+        return ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    };
+    int error = 0;
+    for (const QByteArray &name : EncodeFileName(relative).split('/')) {
+        if (name.isEmpty() || name == ".")
+            continue;
+        int next = openLevel(name);
+        if (next < 0 && errno == ENOENT) {
+            if (::mkdirat(folder, name.constData(), 0777) != 0 && errno != EEXIST) {
+                error = errno;
+                break;
+            }
+            next = openLevel(name);
+        }
+        if (next < 0 && (errno == ELOOP || errno == ENOTDIR)) {
+            struct stat info;
+            if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !S_ISLNK(info.st_mode)) {
+                error = ENOTDIR;
+                break;
+            }
+            if (::unlinkat(folder, name.constData(), 0) != 0 ||
+                ::mkdirat(folder, name.constData(), 0777) != 0) {
+                error = errno;
+                break;
+            }
+            next = openLevel(name);
+        }
+        if (next < 0) {
+            error = errno;
+            break;
+        }
+        ::close(folder);
+        folder = next;
+    }
+    ::close(folder);
+    return error;
+}
+
 bool RemoveFile(const QString &path)
 {
     return ::unlink(EncodeFileName(path).constData()) == 0;

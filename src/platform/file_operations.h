@@ -9,6 +9,12 @@ namespace tessel::platform {
 // Creates path with every missing parent. Returns 0 or the errno of the step that failed.
 int MakeFolderPath(const QString &path);
 
+// Creates base/relative. base is followed as named, links included, and made with its parents when
+// missing; below it nothing is ever followed: a link found where a folder of relative belongs is removed
+// (the link, not what it points at) and a real folder made in its place. Returns 0 or the errno of the
+// step that failed (ENOTDIR when something other than a folder or link is in the way).
+int MakeRealFolderBelow(const QString &base, const QString &relative);
+
 bool RemoveFile(const QString &path);        // a file, link, FIFO or device node; never a folder
 bool RemoveEmptyFolder(const QString &path); // a real folder that holds nothing
 

@@ -291,6 +291,60 @@ TEST_F(FolderWalk, LinksAreRecreatedNeverFollowed)
     EXPECT_EQ(h.counters.filesskipped, 4u); // the second run found the links' copies as new as they are
 }
 
+struct DestinationLinkCase
+{
+    const char *name;
+    const char *link;   // below the destination, pointing at the folder "elsewhere" (or its file)
+    const char *target; // below "elsewhere"
+    quint8 copytype;
+    quint8 propagate;
+};
+
+TEST_F(FolderWalk, LinksInTheDestinationAreReplacedNeverWrittenThrough)
+{
+    BuildDocs(tree);
+    const DestinationLinkCase cases[] = {
+        {"a subfolder", "out/Docs/A", "", 0, 0},
+        {"a deeper subfolder, mirrored", "out/Docs/A/A1", "", 1, 2},
+        {"the item's own folder", "out/Docs", "", 0, 0},
+        {"the item's own folder, mirrored", "out/Docs", "", 1, 2},
+        {"a file", "out/Docs/top.txt", "top.txt", 0, 0},
+        {"a file, with copy if newer", "out/Docs/top.txt", "top.txt", 1, 2},
+    };
+    for (const DestinationLinkCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeBuilder destination;
+        // What lies elsewhere shares names with the source, so copies and deletions through the link show.
+        destination.file(QStringLiteral("elsewhere/top.txt"), "precious", FixedTime(5))
+            .file(QStringLiteral("elsewhere/a.txt"), "precious a", FixedTime(5))
+            .file(QStringLiteral("elsewhere/mine.txt"), "mine", FixedTime(5))
+            .link(QString::fromUtf8(c.link), platform::EncodeFileName(destination.path(
+                                                 QStringLiteral("elsewhere/") + QLatin1String(c.target))));
+        const Tree elsewhere = ReadTree(destination.path(QStringLiteral("elsewhere")));
+        h.counters = {};
+        h.engine.process(tree.path(QStringLiteral("src/Docs")), destination.path(QStringLiteral("out")),
+                         c.copytype, true, c.propagate, false, false);
+        EXPECT_EQ(ReadTree(destination.path(QStringLiteral("elsewhere"))), elsewhere);
+        EXPECT_EQ(ReadTree(destination.path(QStringLiteral("out/Docs"))),
+                  ReadTree(tree.path(QStringLiteral("src/Docs"))));
+        EXPECT_EQ(h.counters.filescopied, 5u);
+        EXPECT_EQ(h.counters.filesfailed + h.counters.foldersfailed, 0u);
+    }
+}
+
+TEST_F(FolderWalk, TheDestinationAsTypedIsFollowed)
+{
+    BuildDocs(tree);
+    tree.folder(QStringLiteral("drive")).link(QStringLiteral("out"), "drive");
+    h.engine.process(tree.path(QStringLiteral("src/Docs")), tree.path(QStringLiteral("out")), 0, false, 0,
+                     false, false);
+    h.engine.process(tree.path(QStringLiteral("src/Docs/A/")), tree.path(QStringLiteral("out/")), 0, false, 0,
+                     false, false);
+    EXPECT_EQ(ReadTree(tree.path(QStringLiteral("drive"))),
+              Files({"Docs/top.txt=top.txt", "Docs/top.doc=top.doc", "a.txt=A/a.txt"}, {"Docs"}));
+    EXPECT_EQ(platform::StatNoFollow(tree.path(QStringLiteral("out")))->kind, platform::EntryKind::Link);
+}
+
 TEST_F(FolderWalk, FifoIsPassedOverWithoutCount)
 {
     tree.file(QStringLiteral("src/a.txt"), "a").fifo(QStringLiteral("src/pipe"));
