@@ -1,10 +1,13 @@
 #include "common/paths.h"
+#include "common/system_error.h"
 #include "engine/folder_engine.h"
 #include "engine/folder_engine_internal.h"
 #include "log/backup_log.h"
 #include "platform/file_operations.h"
 #include "platform/file_status.h"
+#include "platform/trash.h"
 
+#include <cerrno>
 #include <vector>
 
 namespace tessel::engine {
@@ -21,12 +24,26 @@ QString MatchKey(const QString &name)
 
 } // namespace
 
-bool FolderEngine::DeleteEntry(const QString &path, EntryKind kind, bool recycle)
+bool FolderEngine::DeleteEntry(const QString &path, EntryKind kind, bool recycle, int *error)
 {
-    // A link is removed as a link: the trash would have to look through it to find its file system.
+    // A link is removed as a link, never followed to what it points at.
+    int result = 0;
     if (kind == EntryKind::Link || !recycle)
-        return platform::RemoveFile(path);
-    return platform::MoveToTrash(path);
+        result = platform::RemoveFile(path) ? 0 : errno;
+    else
+        result = platform::MoveToTrash(path);
+    if (error)
+        *error = result;
+    return result == 0;
+}
+
+void FolderEngine::CountFailedDeletion(const QString &path, int error)
+{
+    const QString errorText = SystemErrorText(error);
+    ++counters_.filesfailed;
+    counters_.failedentries.append(QStringLiteral("File: ") + path + QLatin1Char('\r') +
+                                   QStringLiteral("    - [not deleted: ") + errorText + QLatin1Char(']'));
+    log_.logFailedToDelete(path, errorText);
 }
 
 void FolderEngine::DeletionPhase(const QString &rootfolder, const QString &destfolder, Folder &folder,
@@ -77,9 +94,12 @@ void FolderEngine::DeletionPhase(const QString &rootfolder, const QString &destf
                     ++counters_.filesdeleted;
                 } else {
                     platform::MakeOwnerWritable(path);
-                    if (DeleteEntry(path, entry.status.kind, recycle)) {
+                    int error = 0;
+                    if (DeleteEntry(path, entry.status.kind, recycle, &error)) {
                         ++counters_.filesdeleted;
                         log_.logDeleted(path);
+                    } else {
+                        CountFailedDeletion(path, error);
                     }
                 }
                 showcopying(QStringLiteral("Deleting: "));
@@ -129,8 +149,9 @@ bool FolderEngine::MyDeleteDirectory(const QString &path, bool recycle)
 {
     if (counters_.stoprequested)
         return false;
-    // Never through a link: a link in the destination may point at anything of the user's.
-    if (!platform::IsRealFolder(path))
+    // Never through a link: a link in the destination may point at anything of the user's. Nor the
+    // trash of a drive whose top is the destination: the desktop's, not part of the mirror.
+    if (!platform::IsRealFolder(path) || platform::IsTrashFolder(path))
         return false;
     showcopying(QStringLiteral("Deleting: "));
     ShowFileLabel(path);
@@ -167,9 +188,12 @@ void FolderEngine::deletefoldercontents(const QString &path, bool recycle)
             ++counters_.filesdeleted;
         } else {
             platform::MakeOwnerWritable(full);
-            if (DeleteEntry(full, entry.status.kind, recycle)) {
+            int error = 0;
+            if (DeleteEntry(full, entry.status.kind, recycle, &error)) {
                 ++counters_.filesdeleted;
                 log_.logDeletedInFolder(full);
+            } else {
+                CountFailedDeletion(full, error);
             }
         }
     }

@@ -68,7 +68,8 @@ private:
     void DeletionPhase(const QString &rootfolder, const QString &destfolder, Folder &folder, bool recurse,
                        bool recycle, bool isSourceRoot);
     void deletefoldercontents(const QString &path, bool recycle);
-    bool DeleteEntry(const QString &path, platform::EntryKind kind, bool recycle);
+    bool DeleteEntry(const QString &path, platform::EntryKind kind, bool recycle, int *error = nullptr);
+    void CountFailedDeletion(const QString &path, int error);
 
     // Window and run-state helpers.
     void checkstop(Folder &folder);

@@ -16,8 +16,4 @@ bool RemoveEmptyFolder(const QString &path); // a real folder that holds nothing
 // that its contents can be removed. Links are left alone (their mode means nothing).
 bool MakeOwnerWritable(const QString &path);
 
-// Moves a file (not a folder) into the freedesktop.org trash: the home trash on the home file system,
-// ".Trash-UID" at the top of any other. False when the file is missing, is a folder or could not go.
-bool MoveToTrash(const QString &path);
-
 } // namespace tessel::platform
