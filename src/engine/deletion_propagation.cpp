@@ -32,6 +32,8 @@ bool FolderEngine::DeleteEntry(const QString &path, EntryKind kind, bool recycle
         result = platform::RemoveFile(path) ? 0 : errno;
     else
         result = platform::MoveToTrash(path);
+    if (result == 0)
+        writtenFileSystems_.Note(path.left(path.lastIndexOf(QLatin1Char('/'))));
     if (error)
         *error = result;
     return result == 0;
@@ -153,6 +155,7 @@ bool FolderEngine::MyDeleteDirectory(const QString &path, bool recycle)
     // trash of a drive whose top is the destination: the desktop's, not part of the mirror.
     if (!platform::IsRealFolder(path) || platform::IsTrashFolder(path))
         return false;
+    writtenFileSystems_.Note(path.left(path.lastIndexOf(QLatin1Char('/'))));
     showcopying(QStringLiteral("Deleting: "));
     ShowFileLabel(path);
     LetMessagesRun();

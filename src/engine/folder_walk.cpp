@@ -124,8 +124,10 @@ bool FolderEngine::EnsureDestinationFolder(const QString &folder)
     if (IsExistingFolder(folder))
         return true;
     platform::MakeFolderPath(folder);
-    if (IsExistingFolder(folder))
+    if (IsExistingFolder(folder)) {
+        writtenFileSystems_.Note(folder);
         return true;
+    }
     ++counters_.foldersfailed;
     AddFailedFolder(QStringLiteral("Folder: ") + folder);
     return false;

@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "common/program_folders.h"
+#include "common/system_error.h"
 #include "engine/external_program_items.h"
 #include "log/backup_log.h"
 #include "log/developer_log.h"
@@ -177,8 +178,22 @@ void BackupRuns::beforebackingup()
     windows_.SetPauseButtonsVisible(true);
 }
 
+void BackupRuns::FlushWrittenFileSystems()
+{
+    // "Completed" must mean on the disk, also for a drive pulled right after the run. A flush that fails
+    // (EIO) may have lost copies counted as done: the user hears of it as a failed folder.
+    truncounters &counters = run_.counters;
+    for (const auto &failure : engine_.writtenfilesystems().FlushAndClose()) {
+        ++counters.foldersfailed;
+        counters.failedentries.append(QStringLiteral("Folder: ") + failure.folder +
+                                      QStringLiteral("    - [not written to the disk: ") +
+                                      SystemErrorText(failure.error) + QLatin1Char(']'));
+    }
+}
+
 void BackupRuns::afterbackingup(backuptype kind, const QString &name)
 {
+    FlushWrittenFileSystems();
     const bool registryrun = std::exchange(registryrun_, false);
     windows_.SetPauseButtonsVisible(false);
     run_.backingup = false;
