@@ -9,7 +9,10 @@
 #include "platform/process_priority.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <future>
+#include <system_error>
 #include <utility>
 
 namespace tessel::engine {
@@ -182,8 +185,24 @@ void BackupRuns::FlushWrittenFileSystems()
 {
     // "Completed" must mean on the disk, also for a drive pulled right after the run. A flush that fails
     // (EIO) may have lost copies counted as done: the user hears of it as a failed folder.
+    platform::WrittenFileSystems &written = engine_.writtenfilesystems();
+    if (written.folders().empty())
+        return;
+    view_.showcopying(QStringLiteral("Writing to disk"));
+    view_.SetLabelText(RunLabel::filelabel, QString(), QString());
+    // A slow drive can take minutes to take in what it was given: the window stays alive meanwhile, and
+    // backingup is still set, so nothing else can start.
+    const auto flushAll = [&written] { return written.FlushAndClose(); };
+    std::future<std::vector<platform::WrittenFileSystems::Failure>> flush;
+    try {
+        flush = std::async(std::launch::async, flushAll);
+    } catch (const std::system_error &) {
+        flush = std::async(std::launch::deferred, flushAll); // no thread to be had: flush here
+    }
+    while (flush.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout)
+        view_.ProcessPendingMessages();
     truncounters &counters = run_.counters;
-    for (const auto &failure : engine_.writtenfilesystems().FlushAndClose()) {
+    for (const auto &failure : flush.get()) {
         ++counters.foldersfailed;
         counters.failedentries.append(QStringLiteral("Folder: ") + failure.folder +
                                       QStringLiteral("    - [not written to the disk: ") +

@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <sys/mount.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tessel::test {
@@ -110,6 +113,39 @@ TEST_F(RunEndFlush, AFailedFlushIsAFailedFolderAndTheRunStillEnds)
     EXPECT_FALSE(h.run.backingup);
     EXPECT_EQ(h.windows.order, (QStringList{QStringLiteral("results"), QStringLiteral("report")}));
     EXPECT_EQ(OpenDescriptors(), descriptors);
+}
+
+TEST_F(RunEndFlush, TheWindowStaysAliveWhileTheDriveTakesItsTime)
+{
+    tree.file(QStringLiteral("src/Docs/a.txt"), "a");
+    // The drive answers only once the window has been served during the flush (or after ten seconds,
+    // so that a broken run end fails this test instead of hanging it).
+    std::atomic<bool> flushing = false, servedWhileFlushing = false;
+    platform::FileFaults faults;
+    faults.flushFileSystem = [&](const QString &) {
+        flushing = true;
+        for (int wait = 0; wait < 1000 && !servedWhileFlushing; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return 0;
+    };
+    platform::SetFileFaultsForTesting(faults);
+    QString labelWhileFlushing;
+    h.view.onPump = [&] {
+        if (flushing && !servedWhileFlushing) {
+            labelWhileFlushing = h.view.labels[engine::RunLabel::copyinglabel];
+            EXPECT_TRUE(h.run.backingup); // a Backup click now only beeps
+            servedWhileFlushing = true;
+        }
+    };
+    titemrecord item = CopyItem(QStringLiteral("docs"), tree.path(QStringLiteral("src/Docs")),
+                                tree.path(QStringLiteral("out")));
+
+    h.runs.backuponeitem(item, engine::RunWindowOwner::mainwindow, false, false);
+
+    EXPECT_TRUE(servedWhileFlushing);
+    EXPECT_EQ(labelWhileFlushing, QStringLiteral("Writing to disk"));
+    EXPECT_FALSE(h.view.copyingVisible);
+    EXPECT_EQ(h.windows.results.size(), 1u);
 }
 
 } // namespace
