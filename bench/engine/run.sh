@@ -76,7 +76,7 @@ bench w2-same "W2 re-run, nothing changed: a run's fixed cost beside the walk" "
 # beside it the same without the flush, and `cp -a` followed by `sync` (which flushes every file system).
 bench w1-durable "W1 first full backup, on the disk when done" "rm -rf $out; mkdir -p $out; $drop" \
   -n "engine + flush" "$driver run $w1 $out 0 0 flush" -n "cp -a; sync" "cp -a $w1 $out/ && sync" \
-  -n "engine, no flush" "$driver run $w1 $out 0 0"
+  -n "engine without flush" "$driver run $w1 $out 0 0"
 
 runs=3
 bench w3-first "W3 first full backup (one 1 GiB file)" "rm -rf $out; mkdir -p $out; $drop" \
