@@ -79,14 +79,15 @@ bool DeviceOfNearest(QByteArray path, dev_t &device)
     }
 }
 
-// A trash folder level: made private when missing, and accepted only as a real folder of our own, so
-// that nobody else can read what goes in or redirect it through a link.
-int EnsurePrivateFolder(const QByteArray &path)
+// A trash folder level: made private when missing, and accepted only as a folder of our own, so that
+// nobody else can read what goes in or redirect it through a link. Only the user's own home trash may be
+// a link they made.
+int EnsurePrivateFolder(const QByteArray &path, bool followLink = false)
 {
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         return errno;
     struct stat status;
-    if (::lstat(path.constData(), &status) != 0)
+    if ((followLink ? ::stat(path.constData(), &status) : ::lstat(path.constData(), &status)) != 0)
         return errno;
     if (!S_ISDIR(status.st_mode))
         return ENOTDIR;
@@ -95,9 +96,11 @@ int EnsurePrivateFolder(const QByteArray &path)
     return 0;
 }
 
-int EnsureTrashFolders(const QByteArray &folder)
+int EnsureTrashFolders(const QByteArray &folder, bool followLink = false)
 {
-    for (const QByteArray &level : {folder, QByteArray(folder + "/files"), QByteArray(folder + "/info")})
+    if (const int error = EnsurePrivateFolder(folder, followLink))
+        return error;
+    for (const QByteArray &level : {QByteArray(folder + "/files"), QByteArray(folder + "/info")})
         if (const int error = EnsurePrivateFolder(level))
             return error;
     return 0;
@@ -124,7 +127,7 @@ int ChooseTrash(const QByteArray &folder, dev_t device, TrashPlace &place)
         if (const int error = MakeFolderPath(DecodeFileName(ParentOf(home))))
             return error;
         place = TrashPlace{home, {}};
-        return EnsureTrashFolders(home);
+        return EnsureTrashFolders(home, true);
     }
 
     const QByteArray top = TopOfVolume(folder, device);

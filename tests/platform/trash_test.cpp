@@ -261,6 +261,17 @@ TEST_F(Trash, FoldersGoWholeAndLinksGoAsLinks)
               (std::vector<QByteArray>{"Folder.trashinfo", "Second.trashinfo", "link.trashinfo"}));
 }
 
+TEST_F(Trash, AHomeTrashThatIsTheUsersOwnLinkIsFollowed)
+{
+    ASSERT_EQ(MkDir(At("elsewhere"), 0700), 0);
+    ASSERT_EQ(MkDir(qgetenv("XDG_DATA_HOME"), 0700), 0);
+    ASSERT_EQ(MakeLink(At("elsewhere"), HomeTrash()), 0);
+    WriteBytes(At("doomed.txt"), "doomed");
+    ASSERT_EQ(MoveToTrash(Name(At("doomed.txt"))), 0);
+    EXPECT_EQ(ReadBytes(At("elsewhere/files/doomed.txt")), "doomed");
+    EXPECT_TRUE(ReadBytes(At("elsewhere/info/doomed.txt.trashinfo")).startsWith("[Trash Info]\nPath=/"));
+}
+
 TEST_F(Trash, NamesAlreadyInTheTrashAreNeverReplaced)
 {
     const QByteArray longName = QByteArray(250, 'L') + ".jpeg";
