@@ -152,8 +152,12 @@ int FolderEngine::MakeDestinationFolder(const QString &folder)
 
 bool FolderEngine::EnsureDestinationFolder(const QString &folder)
 {
-    if (MakeDestinationFolder(folder) == 0)
+    const bool existed = IsExistingFolder(folder);
+    if (MakeDestinationFolder(folder) == 0) {
+        if (!existed)
+            writtenFileSystems_.Note(folder);
         return true;
+    }
     ++counters_.foldersfailed;
     AddFailedFolder(QStringLiteral("Folder: ") + folder);
     return false;
