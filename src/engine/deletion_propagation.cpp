@@ -125,7 +125,10 @@ void FolderEngine::DeletionPhase(const QString &rootfolder, const QString &destf
                                  bool recurse, bool recycle, bool isSourceRoot)
 {
     std::vector<DirectoryEntry> destination;
-    platform::ListDirectory(destfolder, platform::ListDetail::KindOnly, destination);
+    if (folder.destination)
+        destination = std::move(*folder.destination);
+    else
+        platform::ListDirectory(destfolder, platform::ListDetail::KindOnly, destination);
 
     // A detached drive leaves its mount folder behind, empty: mirroring that would empty the backup.
     if (isSourceRoot && folder.entries.empty() && !destination.empty()) {
@@ -164,6 +167,10 @@ void FolderEngine::DeletionPhase(const QString &rootfolder, const QString &destf
         CaseVariants caseVariants(folder.entries, destination, false);
         for (size_t index = 0; index < destinationFiles.size(); ++index) {
             const DirectoryEntry &entry = *destinationFiles[index];
+            if (counters_.stoprequested) {
+                checkstop(folder); // nothing is deleted once Stop is pressed
+                break;
+            }
             if (!sourceNames.contains(entry.name) && !caseVariants.Respell(destfolder, entry.name)) {
                 const QString path = JoinPath(destfolder, entry.name);
                 if (DeleteEntry(path, entry.status.kind, recycle)) {
@@ -234,6 +241,8 @@ bool FolderEngine::MyDeleteDirectory(const QString &path, bool recycle)
     showcopying(QStringLiteral("Deleting: "));
     ShowFileLabel(path);
     LetMessagesRun();
+    if (counters_.stoprequested)
+        return false;
     if (platform::RemoveEmptyFolder(path)) {
         ++counters_.foldersdeleted;
         log_.logDeletedFolder(path);
@@ -242,6 +251,8 @@ bool FolderEngine::MyDeleteDirectory(const QString &path, bool recycle)
     deletefoldercontents(path, recycle);
     ShowFileLabel(path);
     LetMessagesRun();
+    if (counters_.stoprequested)
+        return false;
     if (platform::RemoveEmptyFolder(path)) {
         ++counters_.foldersdeleted;
         return true;
@@ -262,6 +273,8 @@ void FolderEngine::deletefoldercontents(const QString &path, bool recycle)
         if (entry.status.size > kDisplayThreshold)
             ShowFileLabel(full);
         LetMessagesRun();
+        if (counters_.stoprequested)
+            break;
         if (DeleteEntry(full, entry.status.kind, recycle)) {
             ++counters_.filesdeleted;
         } else {
@@ -283,7 +296,7 @@ void FolderEngine::deletefoldercontents(const QString &path, bool recycle)
         const QString sub = JoinPath(path, entry.name);
         platform::MakeOwnerWritable(sub);
         MyDeleteDirectory(sub, recycle);
-        if (platform::RemoveEmptyFolder(sub)) {
+        if (!counters_.stoprequested && platform::RemoveEmptyFolder(sub)) {
             ++counters_.foldersdeleted;
             log_.logDeletedFolder(sub);
         }

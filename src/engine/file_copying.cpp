@@ -29,8 +29,11 @@ void FolderEngine::copythefile(const QString &source, const QString &destination
         copyingShown_ = true;
         ShowFileLabel(source);
     }
-    // Pause and Stop pressed just before this file are seen before it starts.
+    // Pause and Stop pressed just before this file are seen before it starts: after Stop nothing is
+    // copied, not even an empty file or a link, which take no chunk whose progress could cancel them.
     LetMessagesRun();
+    if (counters_.stoprequested)
+        return;
 
     platform::CopyResult result;
     if (kind == platform::EntryKind::Link) {

@@ -15,6 +15,19 @@ FolderEngine::FolderEngine(truncounters &counters, RunView &view, BackupLog &log
     sinceMessages_.start();
 }
 
+void FolderEngine::HoldWorkers(bool held)
+{
+    workersHeld_ = held;
+    if (lookAhead_)
+        lookAhead_->Hold(held);
+}
+
+void FolderEngine::SetWorkerPriority(platform::ProcessPriority priority)
+{
+    if (lookAhead_)
+        lookAhead_->SetPriority(priority);
+}
+
 void FolderEngine::checkstop(Folder &folder)
 {
     if (!counters_.stoprequested)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/folder_look_ahead.h"
 #include "engine/run_counters.h"
 #include "engine/run_view.h"
 #include "platform/directory_listing.h"
@@ -12,6 +13,8 @@
 
 #include <chrono>
 #include <deque>
+#include <memory>
+#include <optional>
 
 namespace tessel {
 class BackupLog;
@@ -54,6 +57,15 @@ public:
     // flush.
     platform::WrittenFileSystems &writtenfilesystems() { return writtenFileSystems_; }
 
+    // Worker threads that list folders ahead of the walk; 1 (the default) lists each folder at its turn
+    // on the calling thread alone. The outcome is the same with any number.
+    void SetWorkers(int workers) { workers_ = qMax(1, workers); }
+    int workers() const { return workers_; }
+    // A paused run holds the workers too.
+    void HoldWorkers(bool held);
+    // The run's priority, for the workers (the calling thread has it already).
+    void SetWorkerPriority(platform::ProcessPriority priority);
+
     // Pending window messages run at most this often (tests set zero to see every chance to stop).
     void SetMessageInterval(std::chrono::milliseconds interval) { messageInterval_ = interval; }
 
@@ -63,9 +75,11 @@ private:
     void MyCompareAndCopyFilesInFolder(const QString &rootfolder, const QString &destfolder,
                                        const QString &pattern, quint8 copytype, bool recurse, bool recycle,
                                        bool propagate, bool keepprev, bool changedroot, bool isSourceRoot);
-    bool shouldcopy(const platform::DirectoryEntry &source, const QString &destination, quint8 copytype);
+    bool shouldcopy(const platform::DirectoryEntry &source, const QString &destination, quint8 copytype,
+                    const Folder &folder);
     void CopyMatchingFile(const QString &rootfolder, const QString &destfolder,
-                          const platform::DirectoryEntry &entry, quint8 copytype, bool keepprev);
+                          const platform::DirectoryEntry &entry, quint8 copytype, bool keepprev,
+                          const Folder &folder);
     void QueueSubfolders(const QString &rootfolder, Folder &folder, bool changedroot);
     bool SourceIsThere(const QString &source); // counts and lists a missing source
     bool EnsureDestinationFolder(const QString &folder);
@@ -94,7 +108,11 @@ private:
     BackupLog &log_;
 
     std::deque<QString> folderqueue_; // folders waiting for their turn; handled ones are dropped
-    QString typedDest_;               // the item's destination as given, without a trailing "/"
+    int workers_ = 1;
+    bool workersHeld_ = false;
+    std::unique_ptr<FolderLookAhead> lookAhead_; // during a walk with more than one worker
+    std::optional<FolderListings> nextListings_; // the look-ahead's listings of the folder now due
+    QString typedDest_;                          // the item's destination as given, without a trailing "/"
     QString destinationRoot_;
     QString stampSuffix_;
     QSet<QString> failedFolderTexts_; // case-folded "Folder: " entries already listed

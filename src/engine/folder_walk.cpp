@@ -86,15 +86,29 @@ void FolderEngine::process(const QString &sourceArgument, const QString &destArg
 
     folderqueue_.push_back(source);
     const bool sourceIsFolder = IsExistingFolder(source);
-    for (bool first = true; !folderqueue_.empty(); first = false) {
-        QString entry = std::move(folderqueue_.front());
-        folderqueue_.pop_front();
-        bool changedroot = false;
+    // Listing ahead is only sound while the walk's writes cannot land in folders still to be listed.
+    if (workers_ > 1 && recurse && !TreesOverlap(source, typedDest_)) {
+        lookAhead_ = std::make_unique<FolderLookAhead>(workers_, platform::CurrentProcessPriority());
+        lookAhead_->Hold(workersHeld_);
+    }
+    const auto takeChangedMarker = [this](QString &entry) {
         if (counters_.latestonly && entry.endsWith(QLatin1Char('|')) &&
             entry.endsWith(QLatin1String(kChangedFolderMarker))) {
             entry.chop(qsizetype(sizeof kChangedFolderMarker) - 1);
-            changedroot = true;
+            return true;
         }
+        return false;
+    };
+    const auto destinationOf = [&](const QString &entry) {
+        QString rest = entry.mid(source.size());
+        if (rest.startsWith(QLatin1Char('/')))
+            rest.remove(0, 1);
+        return JoinPath(dest, rest);
+    };
+    for (bool first = true; !folderqueue_.empty(); first = false) {
+        QString entry = std::move(folderqueue_.front());
+        folderqueue_.pop_front();
+        const bool changedroot = takeChangedMarker(entry);
 
         QString destfolder;
         if (first && sourceIsFolder) {
@@ -108,18 +122,25 @@ void FolderEngine::process(const QString &sourceArgument, const QString &destArg
         } else if (first) {
             destfolder = dest;
         } else {
-            QString rest = entry.mid(source.size());
-            if (rest.startsWith(QLatin1Char('/')))
-                rest.remove(0, 1);
-            destfolder = JoinPath(dest, rest);
+            destfolder = destinationOf(entry);
         }
 
+        if (lookAhead_ && !first)
+            nextListings_ = lookAhead_->Take([this] { LetMessagesRun(); }, std::chrono::milliseconds(10));
+        const size_t queuedBefore = folderqueue_.size();
         if (EnsureDestinationFolder(destfolder))
             MyCompareAndCopyFilesInFolder(entry, destfolder, pattern, copytype, recurse, true, propagate,
                                           keepprev, changedroot, first);
+        nextListings_.reset();
         if (counters_.stoprequested)
             break;
+        for (size_t i = queuedBefore; lookAhead_ && i < folderqueue_.size(); ++i) {
+            QString subfolder = folderqueue_[i];
+            takeChangedMarker(subfolder);
+            lookAhead_->Add(AddBackslash(subfolder), destinationOf(subfolder));
+        }
     }
+    lookAhead_.reset();
 }
 
 bool FolderEngine::SourceIsThere(const QString &source)
@@ -177,8 +198,16 @@ void FolderEngine::MyCompareAndCopyFilesInFolder(const QString &rootfolderArgume
 
     // One listing serves the deletion phase, the file loop and the subfolder scan. A folder that cannot
     // be listed completely is a failure, never an empty folder: nothing is deleted or copied for it.
-    if (const int error =
-            platform::ListDirectory(rootfolder, platform::ListDetail::FullStatus, folder.entries)) {
+    int error = 0;
+    if (nextListings_ && nextListings_->source == rootfolder) {
+        folder.entries = std::move(nextListings_->entries);
+        error = nextListings_->sourceError;
+        folder.destination = std::move(nextListings_->destination);
+        folder.destinationByName = std::move(nextListings_->destinationByName);
+    } else {
+        error = platform::ListDirectory(rootfolder, platform::ListDetail::FullStatus, folder.entries);
+    }
+    if (error) {
         ++counters_.foldersfailed;
         counters_.failedentries.append(QStringLiteral("Folder: ") + FolderText(rootfolder) +
                                        QStringLiteral("    - [") + SystemErrorText(error) + QLatin1Char(']'));
@@ -206,7 +235,7 @@ void FolderEngine::MyCompareAndCopyFilesInFolder(const QString &rootfolderArgume
         if (counters_.latestonly && IsOlderThanLatestOnlyWindow(entry.status.mtime))
             continue;
 
-        CopyMatchingFile(rootfolder, destfolder, entry, copytype, keepprev);
+        CopyMatchingFile(rootfolder, destfolder, entry, copytype, keepprev, folder);
 
         ++counters_.filesprocessed;
         if (counters_.filesprocessed % kFilesLabelEvery == 0)
@@ -224,11 +253,12 @@ void FolderEngine::MyCompareAndCopyFilesInFolder(const QString &rootfolderArgume
 }
 
 void FolderEngine::CopyMatchingFile(const QString &rootfolder, const QString &destfolder,
-                                    const DirectoryEntry &entry, quint8 copytype, bool keepprev)
+                                    const DirectoryEntry &entry, quint8 copytype, bool keepprev,
+                                    const Folder &folder)
 {
     const QString sourcePath = rootfolder + entry.name;
     const QString destinationName = JoinPath(destfolder, entry.name);
-    if (!shouldcopy(entry, destinationName, copytype)) {
+    if (!shouldcopy(entry, destinationName, copytype, folder)) {
         ++counters_.filesskipped;
         return;
     }
@@ -253,13 +283,21 @@ void FolderEngine::CopyMatchingFile(const QString &rootfolder, const QString &de
     copythefile(sourcePath, destinationName, entry.status.size, entry.status.kind);
 }
 
-bool FolderEngine::shouldcopy(const DirectoryEntry &source, const QString &destination, quint8 copytype)
+bool FolderEngine::shouldcopy(const DirectoryEntry &source, const QString &destination, quint8 copytype,
+                              const Folder &folder)
 {
     showcopying(QStringLiteral("Comparing"));
     LetMessagesRun();
     if (copytype == 0)
         return true;
-    const auto existing = platform::StatNoFollow(destination);
+    // A name the listing ahead did not see is still asked for: a destination that ignores letter case
+    // answers for it under another spelling.
+    std::optional<platform::FileStatus> existing;
+    const auto listed = folder.destinationByName.constFind(source.name);
+    if (folder.destination && listed != folder.destinationByName.cend())
+        existing = *listed;
+    else
+        existing = platform::StatNoFollow(destination);
     bool copy = true;
     // A link where a file belongs (or a file where a link does) is no copy of it, however new.
     if (existing && existing->kind == source.status.kind)

@@ -44,7 +44,11 @@ BackupRuns::BackupRuns(ProgramState &state, RunState &run, RunView &view, RunWin
     , log_(log)
     , engine_(run.counters, view, log)
     , summaryoutput_(WriteSummaryToStandardOutput)
-{}
+{
+    bool given = false;
+    const int workers = qEnvironmentVariableIntValue(kWorkersVariable, &given);
+    engine_.SetWorkers(given && workers > 0 ? qMin(workers, kMostWorkers) : kDefaultWorkers);
+}
 
 void BackupRuns::backupbuttonClick(const std::vector<bool> &checked)
 {
@@ -249,8 +253,10 @@ void BackupRuns::pausebuttonClick(RunWindowOwner owner)
 {
     if (windows_.PauseCaption(owner) == kPauseCaption) {
         windows_.SetPauseCaption(owner, kResumeCaption);
+        engine_.HoldWorkers(true);
         view_.ProcessPendingMessages();
         windows_.ShowPauseMessage();
+        engine_.HoldWorkers(false);
     }
     windows_.SetPauseCaption(owner, kPauseCaption);
 }
@@ -282,8 +288,10 @@ void BackupRuns::Low1Click()
 void BackupRuns::managepriority()
 {
     // A priority that cannot be set leaves the run at the one it has; the run itself is unaffected.
-    platform::SetProcessPriority(state_.lowpriority ? platform::ProcessPriority::Low
-                                                    : platform::ProcessPriority::High);
+    const auto priority =
+        state_.lowpriority ? platform::ProcessPriority::Low : platform::ProcessPriority::High;
+    platform::SetProcessPriority(priority);
+    engine_.SetWorkerPriority(priority);
 }
 
 } // namespace tessel::engine

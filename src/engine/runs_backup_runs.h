@@ -23,6 +23,11 @@ class BackupLog;
 // the two ports, so it runs the same with real windows, with recorders in tests and unattended.
 namespace tessel::engine {
 
+// The environment variable that sets how many worker threads list folders ahead of a run's walk.
+inline constexpr char kWorkersVariable[] = "TESSEL_WORKERS";
+inline constexpr int kDefaultWorkers = 1;
+inline constexpr int kMostWorkers = 64;
+
 // Writes a summary line to standard output, one line per part: what an unattended run prints.
 void WriteSummaryToStandardOutput(const QString &summary);
 

@@ -19,6 +19,8 @@ struct EngineHarness
         , engine(counters, view, log)
     {
         engine.SetMessageInterval(std::chrono::milliseconds(0));
+        // The whole suite can be run again with workers listing ahead: its outcomes must not change.
+        engine.SetWorkers(qEnvironmentVariableIntValue("TESSEL_TEST_WORKERS"));
     }
 
     // The log's lines without their time stamps.
