@@ -1,7 +1,10 @@
 #include "common/clock.h"
+#include "engine/folder_look_ahead.h"
 #include "platform/fault_injection.h"
 #include "platform/file_copy.h"
 #include "platform/file_name_codec.h"
+#include "platform/process_priority.h"
+#include "runs_test_support.h"
 #include "support/engine_harness.h"
 
 #include <QByteArray>
@@ -9,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -428,6 +433,92 @@ TEST(TreesOverlap, OneTreeInsideTheOtherIsFoundThroughLinks)
                                        tree.path(QString::fromUtf8(row.second))),
                   row.overlap);
     }
+}
+
+// Records on which threads folders are listed, and at what priority the workers list them.
+class ListingRecorder
+{
+public:
+    ListingRecorder()
+    {
+        platform::FileFaults faults;
+        faults.listFolder = [this](const QString &) {
+            std::lock_guard lock(mutex_);
+            ++listings_;
+            if (std::this_thread::get_id() != main_)
+                workerPriorities_.insert(platform::CurrentProcessPriority());
+            return 0;
+        };
+        platform::SetFileFaultsForTesting(faults);
+    }
+    ~ListingRecorder() { platform::SetFileFaultsForTesting({}); }
+    int listings() const
+    {
+        std::lock_guard lock(mutex_);
+        return listings_;
+    }
+    std::set<platform::ProcessPriority> workerPriorities() const
+    {
+        std::lock_guard lock(mutex_);
+        return workerPriorities_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    const std::thread::id main_ = std::this_thread::get_id();
+    int listings_ = 0;
+    std::set<platform::ProcessPriority> workerPriorities_;
+};
+
+TEST_F(ParallelWalk, HeldWorkersStartNothingUntilLetGo)
+{
+    const QByteArray src = root() + "/src";
+    std::filesystem::create_directories(std::string(QByteArray(src + "/a").constData()));
+    std::filesystem::create_directories(std::string(QByteArray(src + "/b/inner").constData()));
+    ListingRecorder recorder;
+    engine::FolderLookAhead ahead(4, platform::ProcessPriority::High);
+    ahead.Hold(true);
+    for (const char *name : {"a/", "b/", "missing/"})
+        ahead.Add(DecodeFileName(src + '/' + name), DecodeFileName(root() + "/out/" + name));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(recorder.listings(), 0);
+    ahead.Hold(false);
+    int served = 0;
+    const auto a = ahead.Take([&] { ++served; }, std::chrono::milliseconds(1));
+    const auto b = ahead.Take([&] { ++served; }, std::chrono::milliseconds(1));
+    const auto missing = ahead.Take([&] { ++served; }, std::chrono::milliseconds(1));
+    EXPECT_TRUE(ahead.empty());
+    EXPECT_EQ(a.source, DecodeFileName(src + "/a/"));
+    EXPECT_TRUE(a.entries.empty());
+    EXPECT_EQ(a.sourceError, 0);
+    ASSERT_EQ(b.entries.size(), 1u);
+    EXPECT_EQ(b.entries[0].name, QStringLiteral("inner"));
+    EXPECT_EQ(b.entries[0].status.kind, platform::EntryKind::Folder);
+    EXPECT_EQ(missing.sourceError, ENOENT);
+    EXPECT_EQ(recorder.listings(), 6); // source and destination of each
+}
+
+TEST_F(ParallelWalk, ALowRunListsWithFewerWorkersAllOfThemLow)
+{
+    const QByteArray src = root() + "/src";
+    for (int i = 0; i < 200; ++i)
+        std::filesystem::create_directories(
+            std::string(QByteArray(src + "/f" + QByteArray::number(i)).constData()));
+    ListingRecorder recorder;
+    RunsHarness h;
+    h.runs.folderengine().SetWorkers(kManyWorkers);
+    const int group = h.AddGroup(
+        QStringLiteral("Docs"), {CopyItem("item", DecodeFileName(src), dir.path() + QStringLiteral("/out"))});
+    h.runs.Low1Click();
+    h.runs.backuponegroup(group, false, false);
+    EXPECT_EQ(recorder.workerPriorities(),
+              std::set<platform::ProcessPriority>{platform::ProcessPriority::Low});
+    h.runs.High1Click();
+    h.runs.backuponegroup(group, false, false);
+    EXPECT_EQ(recorder.workerPriorities(),
+              (std::set<platform::ProcessPriority>{platform::ProcessPriority::Low,
+                                                   platform::ProcessPriority::High}));
+    EXPECT_EQ(platform::CurrentProcessPriority(), platform::ProcessPriority::High);
 }
 
 // Names of temporary copies anywhere below root.
