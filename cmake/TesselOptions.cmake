@@ -13,6 +13,11 @@ if(TESSEL_SANITIZE)
   target_link_options(tessel_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(TESSEL_TSAN)
+  target_compile_options(tessel_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(tessel_options INTERFACE -fsanitize=thread)
+endif()
+
 if(TESSEL_FUZZ)
   # Every module is built with coverage for the fuzzer; only the fuzz targets link its main.
   target_compile_options(tessel_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)

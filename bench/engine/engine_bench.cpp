@@ -3,11 +3,13 @@
 //
 //   engine_bench make W1|W2|W3|W1x10 <folder>     a fixed tree (same seed, same bytes, same times)
 //   engine_bench run <source> <dest> <copytype> <propagate> [flush]
-//                                                  flush: then syncfs what was written, as a run's end does
+//                                                  flush: then syncfs what was written, as a run's end does;
+//                                                  TESSEL_WORKERS sets the workers, as for the program
 //   engine_bench touch <folder> <percent>          newer times on every n-th file
 //   engine_bench delete <folder> <percent>         removes every n-th file
 //   engine_bench stat <folder>...                  one lstat per entry, the floor of a re-run
 #include "engine/folder_engine.h"
+#include "engine/runs_backup_runs.h"
 #include "log/backup_log.h"
 #include "platform/directory_listing.h"
 #include "platform/file_name_codec.h"
@@ -217,6 +219,9 @@ int Run(const QStringList &arguments)
     CountingRunView view;
     BackupLog log(arguments.at(1) + QStringLiteral(".bench-log.txt"), false);
     engine::FolderEngine folderEngine(counters, view, log);
+    bool given = false;
+    const int workers = qEnvironmentVariableIntValue(engine::kWorkersVariable, &given);
+    folderEngine.SetWorkers(given ? workers : engine::kDefaultWorkers);
     QElapsedTimer timer;
     timer.start();
     folderEngine.process(arguments.at(0), arguments.at(1), quint8(arguments.at(2).toInt()), true,
@@ -233,10 +238,11 @@ int Run(const QStringList &arguments)
     struct rusage usage;
     ::getrusage(RUSAGE_SELF, &usage);
     std::fprintf(stderr,
-                 "engine: %.3f s (+ %.3f s flush), copied %llu, skipped %llu, failed %llu, folders failed "
+                 "engine (%d workers): %.3f s (+ %.3f s flush), copied %llu, skipped %llu, failed %llu, "
+                 "folders failed "
                  "%llu, deleted %llu files "
                  "and %llu folders, %llu pumps, peak RSS %ld KiB\n",
-                 double(elapsed) / 1e9, double(flushed) / 1e9,
+                 folderEngine.workers(), double(elapsed) / 1e9, double(flushed) / 1e9,
                  static_cast<unsigned long long>(counters.filescopied),
                  static_cast<unsigned long long>(counters.filesskipped),
                  static_cast<unsigned long long>(counters.filesfailed),

@@ -50,6 +50,21 @@ w1=$scratch/src/w1 w2=$scratch/src/w2 w3=$scratch/src/w3 out=$scratch/out
 bench w1-first "W1 first full backup (20,000 small files)" "rm -rf $out; mkdir -p $out; $drop" \
   -n engine "$driver run $w1 $out 0 0" -n "cp -a" "cp -a $w1 $out/" -n "rsync -a" "rsync -a $w1 $out/"
 
+# Workers listing folders ahead of the walk (TESSEL_WORKERS), against time, beside the tools.
+by_workers() { # by_workers <copytype>: the engine's W1 run with 1, 2, 4, 8 and 16 workers
+  commands=()
+  for n in 1 2 4 8 16; do
+    commands+=(-n "engine, $n workers" "env TESSEL_WORKERS=$n $driver run $w1 $out $1 0")
+  done
+}
+by_workers 0
+bench w1-first-workers "W1 first full backup by workers (the base is 1 worker)" "rm -rf $out; mkdir -p $out; $drop" \
+  "${commands[@]}" -n "cp -a" "cp -a $w1 $out/" -n "rsync -a" "rsync -a $w1 $out/"
+rm -rf "$out"; mkdir -p "$out"; cp -a "$w1" "$out/"
+by_workers 1
+bench w1-same-workers "W1 re-run, nothing changed, by workers (the base is 1 worker)" "$drop" \
+  "${commands[@]}" -n "cp -au" "cp -au $w1 $out/" -n "rsync -a --update" "rsync -a --update $w1 $out/"
+
 rm -rf "$out"; mkdir -p "$out"; cp -a "$w1" "$out/"
 bench w1-same "W1 re-run, nothing changed (copy only if newer)" "$drop" \
   -n engine "$driver run $w1 $out 1 0" -n "cp -au" "cp -au $w1 $out/" \

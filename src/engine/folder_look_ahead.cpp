@@ -1,10 +1,13 @@
 #include "engine/folder_look_ahead.h"
 
 #include "platform/file_name_codec.h"
+#include "platform/file_status.h"
 
 #include <QByteArray>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tessel::engine {
 
@@ -14,7 +17,7 @@ struct FolderLookAhead::Job
     bool done = false;
     FolderListings listings;
 
-    void Run()
+    void Run(DataReadAhead readAhead, const std::atomic<bool> &abandoned)
     {
         listings.sourceError =
             platform::ListDirectory(listings.source, platform::ListDetail::FullStatus, listings.entries);
@@ -23,6 +26,34 @@ struct FolderLookAhead::Job
         listings.destinationByName.reserve(qsizetype(listings.destination.size()));
         for (const platform::DirectoryEntry &entry : listings.destination)
             listings.destinationByName.insert(entry.name, entry.status);
+        if (readAhead != DataReadAhead::None)
+            ReadAheadData(readAhead, abandoned);
+    }
+
+    // Asks the disk for the data of the files the walk will likely copy, so that many reads are under
+    // way at once; the walk's own reads then find the data in memory. A hint only: nothing is kept.
+    void ReadAheadData(DataReadAhead readAhead, const std::atomic<bool> &abandoned)
+    {
+        for (const platform::DirectoryEntry &entry : listings.entries) {
+            if (abandoned.load(std::memory_order_relaxed))
+                return;
+            if (entry.status.kind != platform::EntryKind::File || entry.status.size == 0)
+                continue;
+            if (readAhead == DataReadAhead::NewerFiles) {
+                const auto existing = listings.destinationByName.constFind(entry.name);
+                if (existing != listings.destinationByName.cend() && existing->kind == entry.status.kind &&
+                    platform::PackedLocalDateTime(existing->mtime) >=
+                        platform::PackedLocalDateTime(entry.status.mtime))
+                    continue;
+            }
+            const QByteArray path = platform::EncodeFileName(listings.source + entry.name);
+            const int fd =
+                ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+            if (fd < 0)
+                continue;
+            ::readahead(fd, 0, size_t(qMin<quint64>(entry.status.size, kReadAheadBytes)));
+            ::close(fd);
+        }
     }
 };
 
@@ -60,8 +91,9 @@ bool TreesOverlap(const QString &first, const QString &second)
     return a.startsWith(b) || b.startsWith(a);
 }
 
-FolderLookAhead::FolderLookAhead(int workers, platform::ProcessPriority priority)
+FolderLookAhead::FolderLookAhead(int workers, platform::ProcessPriority priority, DataReadAhead readAhead)
     : workers_(qMax(1, workers))
+    , readAhead_(readAhead)
     , priority_(priority)
 {
     threads_.reserve(size_t(workers_));
@@ -75,6 +107,7 @@ FolderLookAhead::FolderLookAhead(int workers, platform::ProcessPriority priority
 
 FolderLookAhead::~FolderLookAhead()
 {
+    abandoned_.store(true);
     {
         std::lock_guard lock(mutex_);
         ending_ = true;
@@ -151,7 +184,7 @@ void FolderLookAhead::Work()
             platform::SetProcessPriority(wanted);
             applied = wanted;
         }
-        job->Run();
+        job->Run(readAhead_, abandoned_);
 
         lock.lock();
         --running_;
@@ -169,7 +202,7 @@ FolderListings FolderLookAhead::Take(const std::function<void()> &serve, std::ch
         // Not started (no worker could be made, or the run is held): the walk lists it itself.
         jobs_.pop_front();
         lock.unlock();
-        job->Run();
+        job->Run(DataReadAhead::None, abandoned_); // the walk reads the data itself at once
         return std::move(job->listings);
     }
     while (!job->done) {

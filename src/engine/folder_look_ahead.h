@@ -27,6 +27,14 @@
 namespace tessel::engine {
 
 inline constexpr int kLookAheadFolders = 64;
+inline constexpr quint64 kReadAheadBytes = 2 << 20; // of each file's data, at most
+
+// Which files' data the workers ask the disk for ahead of the walk.
+enum class DataReadAhead {
+    None,
+    AllFiles,   // plain copy: every file will be copied
+    NewerFiles, // copy if newer: those missing or older in the destination
+};
 
 struct FolderListings
 {
@@ -45,7 +53,8 @@ class FolderLookAhead
 {
 public:
     // Starts workers threads; the caller's thread must have the run's priority already.
-    explicit FolderLookAhead(int workers, platform::ProcessPriority priority);
+    FolderLookAhead(int workers, platform::ProcessPriority priority,
+                    DataReadAhead readAhead = DataReadAhead::None);
     // Abandons what is not taken yet and waits for the workers to end.
     ~FolderLookAhead();
     FolderLookAhead(const FolderLookAhead &) = delete;
@@ -77,8 +86,10 @@ private:
     size_t started_ = 0;                    // jobs_[0, started_) have been started
     int running_ = 0;
     int workers_;
+    DataReadAhead readAhead_;
     bool held_ = false;
     bool ending_ = false;
+    std::atomic<bool> abandoned_{false}; // a run's end: data no longer worth reading ahead
     std::atomic<platform::ProcessPriority> priority_;
     std::vector<std::thread> threads_;
 };

@@ -88,7 +88,12 @@ void FolderEngine::process(const QString &sourceArgument, const QString &destArg
     const bool sourceIsFolder = IsExistingFolder(source);
     // Listing ahead is only sound while the walk's writes cannot land in folders still to be listed.
     if (workers_ > 1 && recurse && !TreesOverlap(source, typedDest_)) {
-        lookAhead_ = std::make_unique<FolderLookAhead>(workers_, platform::CurrentProcessPriority());
+        // Only the files within the last day are looked at in a latest-only run: no data is read ahead.
+        const DataReadAhead readAhead = counters_.latestonly ? DataReadAhead::None
+                                        : copytype == 0      ? DataReadAhead::AllFiles
+                                                             : DataReadAhead::NewerFiles;
+        lookAhead_ =
+            std::make_unique<FolderLookAhead>(workers_, platform::CurrentProcessPriority(), readAhead);
         lookAhead_->Hold(workersHeld_);
     }
     const auto takeChangedMarker = [this](QString &entry) {
