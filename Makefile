@@ -38,10 +38,14 @@ sanitize: deps
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 # The core modules and their tests under ThreadSanitizer: the engine's workers and the run's flush.
+# Left out are the test suites that start programs: Qt starts them with vfork semantics, the child runs
+# in the test's own memory where ThreadSanitizer cannot follow, and what it reports afterwards in that
+# process is false. Those suites run under `make test` and `make sanitize`.
+TSAN_SKIP ?= DestinationNames.*:SpecialItemsTest.*
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSEL_CORE_ONLY=ON -DTESSEL_TSAN=ON
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" GTEST_FILTER="-$(TSAN_SKIP)" \
 	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
 
 lint: build
