@@ -54,7 +54,7 @@ bench w1-first "W1 first full backup (20,000 small files)" "rm -rf $out; mkdir -
 by_workers() { # by_workers <copytype>: the engine's W1 run with 1, 2, 4, 8 and 16 workers
   commands=()
   for n in 1 2 4 8 16; do
-    commands+=(-n "engine, $n workers" "env TESSEL_WORKERS=$n $driver run $w1 $out $1 0")
+    commands+=(-n "engine $n workers" "env TESSEL_WORKERS=$n $driver run $w1 $out $1 0")
   done
 }
 by_workers 0
