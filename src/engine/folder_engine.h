@@ -62,7 +62,7 @@ private:
     void CopyMatchingFile(const QString &rootfolder, const QString &destfolder,
                           const platform::DirectoryEntry &entry, quint8 copytype, bool keepprev);
     void QueueSubfolders(const QString &rootfolder, Folder &folder, bool changedroot);
-    bool EnsureDestinationFolder(const QString &folder);
+    bool EnsureDestinationFolder(const QString &folder, const QString &sourceFolder);
 
     // Deletion propagation.
     void DeletionPhase(const QString &rootfolder, const QString &destfolder, Folder &folder, bool recurse,

@@ -4,6 +4,7 @@
 #include "engine/folder_engine.h"
 #include "engine/folder_engine_internal.h"
 #include "log/backup_log.h"
+#include "platform/file_metadata.h"
 #include "platform/file_operations.h"
 #include "platform/file_status.h"
 #include "platform/wildcard.h"
@@ -111,7 +112,7 @@ void FolderEngine::process(const QString &sourceArgument, const QString &destArg
             destfolder = JoinPath(dest, rest);
         }
 
-        if (EnsureDestinationFolder(destfolder))
+        if (EnsureDestinationFolder(destfolder, entry))
             MyCompareAndCopyFilesInFolder(entry, destfolder, pattern, copytype, recurse, true, propagate,
                                           keepprev, changedroot, first);
         if (counters_.stoprequested)
@@ -119,11 +120,16 @@ void FolderEngine::process(const QString &sourceArgument, const QString &destArg
     }
 }
 
-bool FolderEngine::EnsureDestinationFolder(const QString &folder)
+bool FolderEngine::EnsureDestinationFolder(const QString &folder, const QString &sourceFolder)
 {
     if (IsExistingFolder(folder))
         return true;
-    platform::MakeFolderPath(folder);
+    // The folder gets the source folder's attributes, ACLs, owner and mode; the levels above it, which
+    // the walk has no source for, are plain folders.
+    const QString parent = StripBackslash(folder).section(QLatin1Char('/'), 0, -2);
+    if (!parent.isEmpty())
+        platform::MakeFolderPath(parent);
+    platform::MakeFolderLike(sourceFolder, folder);
     if (IsExistingFolder(folder))
         return true;
     ++counters_.foldersfailed;
@@ -212,8 +218,10 @@ void FolderEngine::CopyMatchingFile(const QString &rootfolder, const QString &de
             QString target = destfolder;
             if (copytype != 0) {
                 target = timestampedfolder(destfolder, destinationRoot_, stampSuffix_);
-                if (!IsExistingFolder(target))
-                    platform::MakeFolderPath(target);
+                if (!IsExistingFolder(target)) {
+                    platform::MakeFolderPath(target.section(QLatin1Char('/'), 0, -2));
+                    platform::MakeFolderLike(rootfolder, target);
+                }
             }
             copythefile(sourcePath, JoinPath(target, entry.name), entry.status.size, entry.status.kind);
             return;
