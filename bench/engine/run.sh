@@ -5,6 +5,7 @@
 #   BENCH_SCRATCH  scratch folder on the real disk (default /var/tmp/tessel-bench-engine)
 #   BENCH_RUNS     runs per command (default 5)
 #   BENCH_SCALE=1  also the 200,000-file memory check (takes minutes)
+#   BENCH_BASELINE an engine_bench built from an earlier version: W1 and W3 first backups run it too
 set -euo pipefail
 build=${BENCH_BUILD:?BENCH_BUILD must name the release build folder}
 driver=$build/bench/engine/engine_bench
@@ -30,7 +31,14 @@ else
 fi
 
 echo "making workloads in $scratch ..."
-for w in W1 W2 W3; do "$driver" make $w "$scratch/src/${w,,}"; done
+for w in W1 W2 W3 SPARSE; do "$driver" make $w "$scratch/src/${w,,}"; done
+if [[ -n ${BENCH_BASELINE:-} && ! -x $BENCH_BASELINE ]]; then
+  echo "engine bench: $BENCH_BASELINE is not built" >&2; exit 1
+fi
+before() { # before <arguments of run>: hyperfine's name and command for the baseline, when there is one
+  before=()
+  [[ -z ${BENCH_BASELINE:-} ]] || before=(-n "engine before" "$BENCH_BASELINE run $*")
+}
 
 results=$scratch/results
 mkdir -p "$results"
@@ -47,8 +55,10 @@ bench() { # bench <name> <title> <prepare> -n name cmd ...
 
 w1=$scratch/src/w1 w2=$scratch/src/w2 w3=$scratch/src/w3 out=$scratch/out
 
+before "$w1 $out 0 0"
 bench w1-first "W1 first full backup (20,000 small files)" "rm -rf $out; mkdir -p $out; $drop" \
-  -n engine "$driver run $w1 $out 0 0" -n "cp -a" "cp -a $w1 $out/" -n "rsync -a" "rsync -a $w1 $out/"
+  -n engine "$driver run $w1 $out 0 0" "${before[@]}" \
+  -n "cp -a" "cp -a $w1 $out/" -n "rsync -a" "rsync -a $w1 $out/"
 
 rm -rf "$out"; mkdir -p "$out"; cp -a "$w1" "$out/"
 bench w1-same "W1 re-run, nothing changed (copy only if newer)" "$drop" \
@@ -73,8 +83,18 @@ bench w2-same "W2 re-run, nothing changed: a run's fixed cost beside the walk" "
   -n engine "$driver run $w2 $out 1 0" -n "stat pass" "$driver stat $w2 $out/w2"
 
 runs=3
+before "$w3 $out 0 0"
 bench w3-first "W3 first full backup (one 1 GiB file)" "rm -rf $out; mkdir -p $out; $drop" \
-  -n engine "$driver run $w3 $out 0 0" -n "cp -a" "cp -a $w3 $out/" -n "rsync -a" "rsync -a $w3 $out/"
+  -n engine "$driver run $w3 $out 0 0" "${before[@]}" \
+  -n "cp -a" "cp -a $w3 $out/" -n "rsync -a" "rsync -a $w3 $out/"
+
+sparse=$scratch/src/sparse
+bench sparse-first "Sparse: one 1 GiB file holding 4 MiB of data in four regions" "rm -rf $out; mkdir -p $out; $drop" \
+  -n engine "$driver run $sparse $out 0 0" -n "cp -a" "cp -a $sparse $out/" -n "rsync -aS" "rsync -aS $sparse $out/"
+rm -rf "$out"; mkdir -p "$out/engine" "$out/cp"
+"$driver" run "$sparse" "$out/engine" 0 0 2>/dev/null; cp -a "$sparse" "$out/cp/"
+blocks() { stat -c %b "$1/image.raw"; }
+echo "  512-byte blocks used: source $(blocks "$sparse"), engine $(blocks "$out/engine/sparse"), cp -a $(blocks "$out/cp/sparse")"
 rm -rf "$out"
 
 echo "Engine inside one run (no process start): W1 first full backup and re-run, cold cache;"

@@ -235,4 +235,35 @@ CopyResult CopyLinkReplacing(const QString &source, const QString &destination)
     return Failed(EEXIST);
 }
 
+int LinkReplacing(const QString &existing, const QString &destination)
+{
+    const QByteArray existingPath = EncodeFileName(existing);
+    const QByteArray destinationPath = EncodeFileName(destination);
+    struct stat from, to;
+    if (::lstat(existingPath.constData(), &from) != 0)
+        return errno;
+    // Already a name of that file: renaming over it would do nothing and leave the temporary name.
+    if (::lstat(destinationPath.constData(), &to) == 0 && to.st_dev == from.st_dev &&
+        to.st_ino == from.st_ino)
+        return 0;
+    if (::link(existingPath.constData(), destinationPath.constData()) == 0)
+        return 0;
+    if (errno != EEXIST)
+        return errno;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = RandomTemporaryName(destinationPath);
+        if (::link(existingPath.constData(), name.constData()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        TemporaryFile temporary(name);
+        if (::rename(name.constData(), destinationPath.constData()) != 0)
+            return errno;
+        temporary.Commit();
+        return 0;
+    }
+    return EEXIST;
+}
+
 } // namespace tessel::platform

@@ -30,6 +30,11 @@ CopyResult CopyFileReplacing(const QString &source, const QString &destination, 
 // its owner when running as root).
 CopyResult CopyLinkReplacing(const QString &source, const QString &destination);
 
+// Gives the file existing the further name destination (a hard link), replacing what destination names
+// at once, never leaving it without a name. Returns 0 or an errno (EXDEV across file systems, EPERM or
+// EMLINK where the file system cannot link).
+int LinkReplacing(const QString &existing, const QString &destination);
+
 // The prefix of the temporary names copies use, so leftovers of a crash can be recognised.
 inline constexpr char kTemporaryCopyPrefix[] = ".tessel-partial-";
 
