@@ -126,7 +126,8 @@ int Make(const QString &kind, const QString &root)
     if (kind == QLatin1String("SPARSE")) {
         // One 1 GiB file holding 4 MiB of data in four regions, holes everywhere else.
         const std::vector<char> block = RandomBytes(random, size_t(1) << 20);
-        const int fd = ::open((base + "/image.raw").constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int fd =
+            ::open(QByteArray(base + "/image.raw").constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0 || ::ftruncate(fd, off_t(1) << 30) != 0)
             return 1;
         for (const off_t mib : {0, 333, 666, 1023})
