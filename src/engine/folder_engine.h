@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <deque>
+#include <map>
+#include <utility>
 
 namespace tessel {
 class BackupLog;
@@ -64,6 +66,10 @@ private:
     void QueueSubfolders(const QString &rootfolder, Folder &folder, bool changedroot);
     bool EnsureDestinationFolder(const QString &folder, const QString &sourceFolder);
 
+    // Hard links: a further name of a file already copied in this item is linked to that copy.
+    void CopyOrLink(const QString &source, const QString &destination, const platform::DirectoryEntry &entry);
+    void RememberUpToDateCopy(const QString &destination, const platform::DirectoryEntry &entry);
+
     // Deletion propagation.
     void DeletionPhase(const QString &rootfolder, const QString &destfolder, Folder &folder, bool recurse,
                        bool recycle, bool isSourceRoot);
@@ -89,6 +95,8 @@ private:
     QString destinationRoot_;
     QString stampSuffix_;
     QSet<QString> failedFolderTexts_; // case-folded "Folder: " entries already listed
+    using SourceIdentity = std::pair<dev_t, ino_t>;
+    std::map<SourceIdentity, QString> copiesOfLinkedFiles_; // this item's copies of files with several names
 
     std::chrono::milliseconds messageInterval_{25};
     QElapsedTimer sinceMessages_;

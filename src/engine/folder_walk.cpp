@@ -67,6 +67,7 @@ void FolderEngine::process(const QString &sourceArgument, const QString &destArg
     progress_ = -1;
 
     destinationRoot_.clear();
+    copiesOfLinkedFiles_.clear();
     stampSuffix_ = keepprev ? QLatin1String(kStampSuffixPrefix) + DateTimeStamp() : QString();
 
     bool propagate = propagateArgument != 0;
@@ -204,6 +205,7 @@ void FolderEngine::CopyMatchingFile(const QString &rootfolder, const QString &de
     const QString destinationName = JoinPath(destfolder, entry.name);
     if (!shouldcopy(entry, destinationName, copytype)) {
         ++counters_.filesskipped;
+        RememberUpToDateCopy(destinationName, entry);
         return;
     }
     if (keepprev) {
@@ -223,11 +225,11 @@ void FolderEngine::CopyMatchingFile(const QString &rootfolder, const QString &de
                     platform::MakeFolderLike(rootfolder, target);
                 }
             }
-            copythefile(sourcePath, JoinPath(target, entry.name), entry.status.size, entry.status.kind);
+            CopyOrLink(sourcePath, JoinPath(target, entry.name), entry);
             return;
         }
     }
-    copythefile(sourcePath, destinationName, entry.status.size, entry.status.kind);
+    CopyOrLink(sourcePath, destinationName, entry);
 }
 
 bool FolderEngine::shouldcopy(const DirectoryEntry &source, const QString &destination, quint8 copytype)

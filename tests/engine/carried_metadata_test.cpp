@@ -86,14 +86,17 @@ TEST_F(CarriedMetadata, ABackupKeepsWhatMakesEachFileThatFile)
         ASSERT_EQ(::chown(shared.constData(), kNobody, kNogroup), 0);
     }
     MakeSparse(image, off_t(1) << 30, {0, 300, 700, 1023});
+    // Another name of note.txt in another folder of the item.
+    ASSERT_EQ(::link(note.constData(), Bytes(QStringLiteral("src/Box/Shared/note-link.txt")).constData()), 0);
 
     Run(QStringLiteral("src/Box"), QStringLiteral("out"));
 
     EXPECT_EQ(h.counters.filesfailed, 0u);
     EXPECT_EQ(h.counters.foldersfailed, 0u);
-    EXPECT_EQ(h.counters.filescopied, 3u);
+    EXPECT_EQ(h.counters.filescopied, 4u);
     const QByteArray noteCopy = Bytes(QStringLiteral("out/Box/note.txt"));
     const QByteArray sharedCopy = Bytes(QStringLiteral("out/Box/Shared"));
+    const QByteArray linkCopy = Bytes(QStringLiteral("out/Box/Shared/note-link.txt"));
     const QByteArray imageCopy = Bytes(QStringLiteral("out/Box/image.raw"));
     {
         SCOPED_TRACE("extended attribute and ACL entry");
@@ -115,6 +118,12 @@ TEST_F(CarriedMetadata, ABackupKeepsWhatMakesEachFileThatFile)
         EXPECT_EQ(StatOf(noteCopy).st_mode, StatOf(note).st_mode);
         EXPECT_EQ(ReadTree(tree.path(QStringLiteral("out/Box/Shared")))[QStringLiteral("inner.txt")].content,
                   "inner");
+    }
+    {
+        SCOPED_TRACE("the two hard-linked names");
+        const struct stat first = StatOf(noteCopy), second = StatOf(linkCopy);
+        EXPECT_EQ(first.st_ino, second.st_ino);
+        EXPECT_EQ(first.st_nlink, 2u);
     }
     {
         SCOPED_TRACE("sparse 1 GiB file with 4 MiB of data");
