@@ -17,6 +17,7 @@ class QPushButton;
 class QSessionManager;
 class QTimer;
 
+#include <array>
 #include <memory>
 
 namespace tessel {
@@ -115,6 +116,7 @@ public:
     void updatenumfileslabel(quint64 filesprocessed) override;
     void SetProgress(int percent) override;
     void SetQuitCaption(const QString &caption) override;
+    void ShowFilePath(const QString &path) override;
     void ProcessPendingMessages() override;
     void busybeep() override;
     void ShowLowDiskSpaceNotice() override;
@@ -154,6 +156,18 @@ private:
     dialogs::Tresultsform *resultsform_ = nullptr;
     // The pause, results and report windows a run opens, and the Pause button it shows.
     std::unique_ptr<dialogs::FormRunWindows> runwindows_;
+    // During a run the labels take their newest text when pending messages run: laying out a label's
+    // text (and shortening a long path to fit) for every file or folder costs more than the work.
+    void ShowLabel(engine::RunLabel label, const QString &text, const QString &hint);
+    void ShowPendingLabels();
+    struct PendingLabel
+    {
+        QString text, hint;
+        bool pending = false;
+    };
+    std::array<PendingLabel, 4> pendinglabels_; // by engine::RunLabel
+    QString pendingfilepath_;                   // filelabel's path, shortened when shown
+    bool filepathpending_ = false;
     int pendingprogress_ = 0;
     int exitstatus_ = 0;
     bool withoutdisplay_ = false;

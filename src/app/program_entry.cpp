@@ -2,6 +2,7 @@
 
 #include "app/bring_to_front_server.h"
 #include "app/command_line.h"
+#include "app/desktop_identity.h"
 #include "app/display_probe.h"
 #include "app/main_window.h"
 #include "app/termination_signals.h"
@@ -9,6 +10,7 @@
 #include "common/choosers.h"
 #include "common/messages.h"
 #include "common/program_folders.h"
+#include "platform/process_priority.h"
 #include "widgets/file_choosers.h"
 #include "widgets/message_boxes.h"
 
@@ -51,7 +53,9 @@ int RunTesselBackup(int argc, char **argv)
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("tesselbackup"));
     QApplication::setApplicationVersion(ApplicationVersion());
+    SetDesktopIdentity();
     InitProgramFolder();
+    platform::RememberStartingPriority();
     TerminationSignals terminationSignals;
 
     const bool noDisplay = OnOffscreenPlatform();

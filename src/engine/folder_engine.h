@@ -64,7 +64,10 @@ private:
     void CopyMatchingFile(const QString &rootfolder, const QString &destfolder,
                           const platform::DirectoryEntry &entry, quint8 copytype, bool keepprev);
     void QueueSubfolders(const QString &rootfolder, Folder &folder, bool changedroot);
+    bool SourceIsThere(const QString &source); // counts and lists a missing source
     bool EnsureDestinationFolder(const QString &folder, const QString &sourceFolder);
+    // 0 or errno; a new folder gets the metadata of sourceFolder, unless that is empty.
+    int MakeDestinationFolder(const QString &folder, const QString &sourceFolder);
 
     // Hard links: a further name of a file already copied in this item is linked to that copy.
     void CopyOrLink(const QString &source, const QString &destination, const platform::DirectoryEntry &entry);
@@ -92,6 +95,7 @@ private:
     BackupLog &log_;
 
     std::deque<QString> folderqueue_; // folders waiting for their turn; handled ones are dropped
+    QString typedDest_;               // the item's destination as given, without a trailing "/"
     QString destinationRoot_;
     QString stampSuffix_;
     QSet<QString> failedFolderTexts_; // case-folded "Folder: " entries already listed

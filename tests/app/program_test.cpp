@@ -210,6 +210,40 @@ TEST_F(ProgramRun, UnwritableConfigurationFolderKeepsTheFilesBesideTheProgram)
     EXPECT_EQ(ReadAll(Path("destination/source/a.txt")), "alpha");
 }
 
+// The installed layout: the program in lib/tesselbackup/, started as bin/tesselbackup, a relative link.
+// Its program folder is the real one, and in the normal case nothing is written in it.
+TEST_F(ProgramRun, StartedThroughALinkTheProgramFolderIsTheLinkedProgramsOwn)
+{
+    const QString programFolder = Path("prefix/lib/tesselbackup");
+    QDir().mkpath(programFolder);
+    QDir().mkpath(Path("prefix/bin"));
+    ASSERT_TRUE(QFile::copy(program_, programFolder + QStringLiteral("/tesselbackup")));
+    ASSERT_TRUE(
+        QFile::link(QStringLiteral("../lib/tesselbackup/tesselbackup"), Path("prefix/bin/tesselbackup")));
+    program_ = Path("prefix/bin/tesselbackup");
+    const auto listing = [](const QString &folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    };
+
+    // Normal case: the settings in the configuration folder, nothing beside the program.
+    PrepareSettings(DataFolder());
+    EXPECT_EQ(Run({"Demo", "QUITPROGRAM"}), 0) << errors_.toStdString();
+    EXPECT_EQ(ReadAll(Path("destination/source/a.txt")), "alpha");
+    EXPECT_EQ(listing(programFolder), QStringList{"tesselbackup"});
+    EXPECT_EQ(listing(Path("prefix/bin")), QStringList{"tesselbackup"});
+
+    // No configuration folder: the settings beside the real program are found, not beside the link.
+    QDir(Path("config")).removeRecursively();
+    QDir(Path("destination")).removeRecursively();
+    WriteFile(configFolder_, "not a folder");
+    PrepareSettings(programFolder);
+    EXPECT_EQ(Run({"Demo", "QUITPROGRAM"}), 0) << errors_.toStdString();
+    EXPECT_EQ(ReadAll(Path("destination/source/a.txt")), "alpha");
+    EXPECT_TRUE(
+        ReadAll(programFolder + QStringLiteral("/BACKUPLOG.TXT")).contains("Backed up Group \"Demo\""));
+    EXPECT_EQ(listing(Path("prefix/bin")), QStringList{"tesselbackup"});
+}
+
 TEST_F(ProgramRun, ArgumentsThatLookLikeQtOptionsAreNames)
 {
     PrepareSettings(DataFolder());
