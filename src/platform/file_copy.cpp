@@ -130,20 +130,32 @@ CopyResult CopyThroughTemporaryName(int in, const struct stat &info, const QByte
     return {CopyStatus::Copied, 0};
 }
 
-// EOPNOTSUPP when the file system has no unnamed files (the caller then names the copy).
-CopyResult CopyThroughUnnamedFile(int in, const struct stat &info, const QByteArray &destinationPath,
-                                  const QString &destination, const CopyProgress &progress)
+// Nothing when no unnamed file can be used here (the caller then names the copy); noneAnywhere tells that
+// no later copy can use one either.
+std::optional<CopyResult> CopyThroughUnnamedFile(int in, const struct stat &info,
+                                                 const QByteArray &destinationPath,
+                                                 const QString &destination, const CopyProgress &progress,
+                                                 bool &noneAnywhere)
 {
     Descriptor out(::open(FolderPart(destinationPath).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    if (out.get() < 0)
-        return Failed(errno == EISDIR || errno == EINVAL ? EOPNOTSUPP : errno);
+    if (out.get() < 0) {
+        // This file system has none (vfat, ramfs, some network ones); asking costs one failed open.
+        if (errno == EISDIR || errno == EINVAL || errno == EOPNOTSUPP)
+            return std::nullopt;
+        return Failed(errno);
+    }
     if (const auto outcome = FillCopy(in, out.get(), info, destination, progress))
         return *outcome;
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(out.get());
     if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, destinationPath.constData(), AT_SYMLINK_FOLLOW) == 0)
-        return {CopyStatus::Copied, 0};
-    if (errno != EEXIST)
-        return Failed(errno == ENOENT && !EntryExistsAt(self) ? EOPNOTSUPP : errno);
+        return CopyResult{CopyStatus::Copied, 0};
+    if (errno != EEXIST) {
+        if (errno == ENOENT && !EntryExistsAt(self)) { // no /proc to name the file through
+            noneAnywhere = true;
+            return std::nullopt;
+        }
+        return Failed(errno);
+    }
     // An older copy is there: link under a temporary name and swap it in at once.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = RandomTemporaryName(destinationPath);
@@ -156,7 +168,7 @@ CopyResult CopyThroughUnnamedFile(int in, const struct stat &info, const QByteAr
         if (::rename(name.constData(), destinationPath.constData()) != 0)
             return Failed(errno);
         temporary.Commit();
-        return {CopyStatus::Copied, 0};
+        return CopyResult{CopyStatus::Copied, 0};
     }
     return Failed(EEXIST);
 }
@@ -183,11 +195,11 @@ CopyResult CopyFileReplacing(const QString &source, const QString &destination, 
     // or the destination exists, the copy is named and renamed over it.
     static bool unnamedFilesWork = true;
     if (unnamedFilesWork) {
-        const CopyResult result =
-            CopyThroughUnnamedFile(in.get(), info, destinationPath, destination, progress);
-        if (result.error != EOPNOTSUPP)
-            return result;
-        unnamedFilesWork = false;
+        bool noneAnywhere = false;
+        if (const auto result =
+                CopyThroughUnnamedFile(in.get(), info, destinationPath, destination, progress, noneAnywhere))
+            return *result;
+        unnamedFilesWork = !noneAnywhere;
         if (::lseek(in.get(), 0, SEEK_SET) != 0)
             return Failed(errno);
     }

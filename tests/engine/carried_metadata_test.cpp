@@ -1,5 +1,6 @@
 #include "platform/file_metadata.h"
 #include "platform/file_name_codec.h"
+#include "support/case_insensitive_volume.h"
 #include "support/engine_harness.h"
 #include "support/file_metadata_support.h"
 
@@ -134,77 +135,112 @@ TEST_F(CarriedMetadata, ABackupKeepsWhatMakesEachFileThatFile)
     }
 }
 
-// Mounts a file system of the given kind on mountPoint: an empty text on success, else why it could not.
-std::string Mount(const QString &kind, const QString &image, const QString &mountPoint)
+// A file system without extended attributes, owners or unnamed files: vfat or exFAT, or a ramfs. Empty
+// when mounted, else why it could not be.
+struct PlainVolume
 {
-    const QByteArray mountPath = platform::EncodeFileName(mountPoint);
-    if (kind == QLatin1String("ramfs"))
-        return ::mount("ramfs", mountPath.constData(), "ramfs", 0, nullptr) == 0 ? std::string()
-                                                                                 : std::strerror(errno);
-    const std::string imagePath = platform::EncodeFileName(image).toStdString();
-    if (std::system(("truncate -s 64M '" + imagePath + "' && mkfs.vfat '" + imagePath + "' >/dev/null 2>&1")
-                        .c_str()) != 0)
-        return "mkfs.vfat (package dosfstools) is missing";
-    if (std::system(("mount -o loop '" + imagePath + "' '" + mountPath.toStdString() + "' >/dev/null 2>&1")
-                        .c_str()) != 0)
-        return "no loop device or no vfat support to mount an image with";
-    return {};
-}
+    explicit PlainVolume(const QString &kind)
+        : kind(kind)
+    {}
+    QString Mount()
+    {
+        if (kind == QLatin1String("ramfs")) {
+            root = folder.path();
+            if (::mount("ramfs", platform::EncodeFileName(root).constData(), "ramfs", 0, nullptr) != 0)
+                return QString::fromLocal8Bit(std::strerror(errno));
+            ramfsMounted = true;
+            return {};
+        }
+        const QString why = fat.Mount();
+        root = fat.root();
+        return why;
+    }
+    ~PlainVolume()
+    {
+        if (ramfsMounted)
+            ::umount2(platform::EncodeFileName(root).constData(), MNT_DETACH);
+    }
+
+    QString kind;
+    QString root;
+    CaseInsensitiveVolume fat;
+    QTemporaryDir folder;
+    bool ramfsMounted = false;
+};
 
 TEST_F(CarriedMetadata, DestinationWithoutAttributesGetsTheDataWithoutFailures)
 {
-    if (!CopiesCarryOwners())
-        GTEST_SKIP() << "mounting a destination needs root";
     struct Case
     {
         const char *kind;
         bool holdsOwners;
-    } cases[] = {{"vfat", false}, {"ramfs", true}};
+    } cases[] = {{"vfat or exFAT", false}, {"ramfs", true}};
     tree.file(QStringLiteral("src/Box/program"), "#!/bin/sh\n")
         .file(QStringLiteral("src/Box/Sub/plain.txt"), "plain");
     const QByteArray program = Bytes(QStringLiteral("src/Box/program"));
     const QByteArray sub = Bytes(QStringLiteral("src/Box/Sub"));
     ASSERT_TRUE(SetAttribute(program, "user.comment", "kept"));
     ASSERT_TRUE(SetAttribute(program, kAccessAcl, NobodyMayWriteAcl()));
-    ASSERT_EQ(::chown(program.constData(), kNobody, kNogroup), 0);
+    if (CopiesCarryOwners()) {
+        ASSERT_EQ(::chown(program.constData(), kNobody, kNogroup), 0);
+        ASSERT_TRUE(SetAttribute(sub, "trusted.note", "root only"));
+    }
     ASSERT_EQ(::chmod(program.constData(), 04755), 0);
     ASSERT_TRUE(SetAttribute(sub, kDefaultAcl, NobodyMayWriteAcl(true)));
-    ASSERT_TRUE(SetAttribute(sub, "trusted.note", "root only"));
     MakeSparse(Bytes(QStringLiteral("src/Box/Sub/image.raw")), 8 << 20, {3});
 
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
-        const QString mountPoint = QStringLiteral("mounted-") + QLatin1String(c.kind);
-        tree.folder(mountPoint);
-        const std::string why = Mount(QLatin1String(c.kind), tree.path(mountPoint + QStringLiteral(".img")),
-                                      tree.path(mountPoint));
-        if (!why.empty()) {
-            std::cout << "[ SKIPPED  ] the " << c.kind << " destination: " << why << std::endl;
+        PlainVolume volume(QLatin1String(c.kind));
+        if (const QString why = volume.Mount(); !why.isEmpty()) {
+            std::cout << "[ SKIPPED  ] the " << c.kind << " destination: " << why.toStdString() << std::endl;
             continue;
         }
-        struct Unmount
-        {
-            QByteArray path;
-            ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-        } unmount{Bytes(mountPoint)};
         h.counters = {};
 
-        Run(QStringLiteral("src/Box"), mountPoint);
+        h.engine.process(tree.path(QStringLiteral("src/Box")), volume.root, 0, true, 0, false, false);
 
         EXPECT_EQ(h.counters.filesfailed, 0u)
             << h.counters.failedentries.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(h.counters.foldersfailed, 0u);
         EXPECT_EQ(h.counters.filescopied, 3u);
-        EXPECT_EQ(ReadTree(tree.path(mountPoint + QStringLiteral("/Box"))),
+        EXPECT_EQ(ReadTree(volume.root + QStringLiteral("/Box")),
                   ReadTree(tree.path(QStringLiteral("src/Box"))));
-        for (const char *name : {"program", "Sub", "Sub/plain.txt"})
-            EXPECT_TRUE(Attributes(Bytes(mountPoint + QStringLiteral("/Box/") + QLatin1String(name))).empty())
-                << name;
+        for (const char *name : {"program", "Sub", "Sub/plain.txt"}) {
+            const QByteArray copy =
+                platform::EncodeFileName(volume.root + QStringLiteral("/Box/") + QLatin1String(name));
+            EXPECT_TRUE(Attributes(copy).empty()) << name;
+        }
         // The set-user bit only on a copy that nobody owns, as the source.
-        const struct stat copy = StatOf(Bytes(mountPoint + QStringLiteral("/Box/program")));
-        EXPECT_EQ(copy.st_uid, c.holdsOwners ? kNobody : 0u);
-        EXPECT_EQ(copy.st_mode & 07000, c.holdsOwners ? 04000u : 0u);
+        const struct stat copy =
+            StatOf(platform::EncodeFileName(volume.root + QStringLiteral("/Box/program")));
+        const bool sameOwner = c.holdsOwners || !CopiesCarryOwners();
+        EXPECT_EQ(copy.st_mode & 07000, sameOwner && c.holdsOwners ? 04000u : 0u);
+        if (CopiesCarryOwners()) {
+            EXPECT_EQ(copy.st_uid, c.holdsOwners ? kNobody : 0u);
+        }
     }
+}
+
+TEST_F(CarriedMetadata, AFileSystemWithoutUnnamedFilesLeavesOthersTheirs)
+{
+    PlainVolume volume(QStringLiteral("vfat or exFAT"));
+    if (const QString why = volume.Mount(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    tree.file(QStringLiteral("src/f"), QByteArray(9 << 20, 's')).folder(QStringLiteral("here"));
+    h.engine.copythefile(tree.path(QStringLiteral("src/f")), volume.root + QStringLiteral("/f"), 9 << 20);
+    EXPECT_EQ(h.counters.filescopied, 1u);
+
+    // On the next file system the copy has no name at all until it is complete, not even a temporary one.
+    int pumps = 0;
+    h.view.onPump = [&] {
+        ++pumps;
+        for (const auto &[name, node] : ReadTree(tree.path(QStringLiteral("here"))))
+            EXPECT_EQ(name, QStringLiteral("f"));
+    };
+    h.engine.copythefile(tree.path(QStringLiteral("src/f")), tree.path(QStringLiteral("here/f")), 9 << 20);
+    EXPECT_EQ(h.counters.filescopied, 2u);
+    EXPECT_GT(pumps, 1);
 }
 
 } // namespace
