@@ -152,7 +152,11 @@ int CarryMetadata(int from, int to, const struct stat &info)
     // The owner first: changing it clears the set-user and set-group bits and file capabilities.
     bool ownerCarried = false;
     if (CopiesCarryOwners()) {
-        if (::fchown(to, info.st_uid, info.st_gid) == 0)
+        // Most copies already have the source's owner (root's own files): a look costs less than a change.
+        struct stat made;
+        if (::fstat(to, &made) == 0 && made.st_uid == info.st_uid && made.st_gid == info.st_gid)
+            ownerCarried = true;
+        else if (::fchown(to, info.st_uid, info.st_gid) == 0)
             ownerCarried = true;
         else if (!OwnerRefused(errno))
             return errno;
