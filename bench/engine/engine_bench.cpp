@@ -2,7 +2,8 @@
 // item through the folder engine with a run view that only counts what it is told.
 //
 //   engine_bench make W1|W2|W3|W1x10|SPARSE <folder>   a fixed tree (same seed, same bytes, same times)
-//   engine_bench run <source> <dest> <copytype> <propagate>
+//   engine_bench run <source> <dest> <copytype> <propagate> [flush]
+//                                                  flush: then syncfs what was written, as a run's end does
 //   engine_bench touch <folder> <percent>          newer times on every n-th file
 //   engine_bench delete <folder> <percent>         removes every n-th file
 //   engine_bench stat <folder>...                  one lstat per entry, the floor of a re-run
@@ -235,19 +236,28 @@ int Run(const QStringList &arguments)
     folderEngine.process(arguments.at(0), arguments.at(1), quint8(arguments.at(2).toInt()), true,
                          quint8(arguments.at(3).toInt()), false, false);
     const qint64 elapsed = timer.nsecsElapsed();
+    qint64 flushed = 0;
+    if (arguments.size() == 5) {
+        timer.restart();
+        for (const auto &failure : folderEngine.writtenfilesystems().FlushAndClose())
+            std::fprintf(stderr, "flush of %s failed: %s\n", qPrintable(failure.folder),
+                         std::strerror(failure.error));
+        flushed = timer.nsecsElapsed();
+    }
     struct rusage usage;
     ::getrusage(RUSAGE_SELF, &usage);
-    std::fprintf(
-        stderr,
-        "engine: %.3f s, copied %llu, skipped %llu, failed %llu, folders failed %llu, deleted %llu files "
-        "and %llu folders, %llu pumps, peak RSS %ld KiB\n",
-        double(elapsed) / 1e9, static_cast<unsigned long long>(counters.filescopied),
-        static_cast<unsigned long long>(counters.filesskipped),
-        static_cast<unsigned long long>(counters.filesfailed),
-        static_cast<unsigned long long>(counters.foldersfailed),
-        static_cast<unsigned long long>(counters.filesdeleted),
-        static_cast<unsigned long long>(counters.foldersdeleted), static_cast<unsigned long long>(view.pumps),
-        usage.ru_maxrss);
+    std::fprintf(stderr,
+                 "engine: %.3f s (+ %.3f s flush), copied %llu, skipped %llu, failed %llu, folders failed "
+                 "%llu, deleted %llu files "
+                 "and %llu folders, %llu pumps, peak RSS %ld KiB\n",
+                 double(elapsed) / 1e9, double(flushed) / 1e9,
+                 static_cast<unsigned long long>(counters.filescopied),
+                 static_cast<unsigned long long>(counters.filesskipped),
+                 static_cast<unsigned long long>(counters.filesfailed),
+                 static_cast<unsigned long long>(counters.foldersfailed),
+                 static_cast<unsigned long long>(counters.filesdeleted),
+                 static_cast<unsigned long long>(counters.foldersdeleted),
+                 static_cast<unsigned long long>(view.pumps), usage.ru_maxrss);
     ::unlink(platform::EncodeFileName(log.logfilename()).constData());
     return counters.filesfailed + counters.foldersfailed == 0 ? 0 : 1;
 }
@@ -261,7 +271,8 @@ int main(int argc, char **argv)
     const QString command = arguments.isEmpty() ? QString() : arguments.takeFirst();
     if (command == QLatin1String("make") && arguments.size() == 2)
         return Make(arguments[0], arguments[1]);
-    if (command == QLatin1String("run") && arguments.size() == 4)
+    if (command == QLatin1String("run") &&
+        (arguments.size() == 4 || (arguments.size() == 5 && arguments[4] == QLatin1String("flush"))))
         return Run(arguments);
     if (command == QLatin1String("touch") && arguments.size() == 2)
         return Touch(arguments[0], arguments[1]);

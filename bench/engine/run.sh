@@ -82,11 +82,19 @@ rm -rf "$out"; mkdir -p "$out"; cp -a "$w2" "$out/"
 bench w2-same "W2 re-run, nothing changed: a run's fixed cost beside the walk" "$drop" \
   -n engine "$driver run $w2 $out 1 0" -n "stat pass" "$driver stat $w2 $out/w2"
 
+# On the disk when done: a run's end flushes (syncfs) every file system it wrote to before it reports;
+# beside it the same without the flush, and `cp -a` followed by `sync` (which flushes every file system).
+bench w1-durable "W1 first full backup, on the disk when done" "rm -rf $out; mkdir -p $out; $drop" \
+  -n "engine + flush" "$driver run $w1 $out 0 0 flush" -n "cp -a; sync" "cp -a $w1 $out/ && sync" \
+  -n "engine without flush" "$driver run $w1 $out 0 0"
+
 runs=3
 before "$w3 $out 0 0"
 bench w3-first "W3 first full backup (one 1 GiB file)" "rm -rf $out; mkdir -p $out; $drop" \
   -n engine "$driver run $w3 $out 0 0" "${before[@]}" \
   -n "cp -a" "cp -a $w3 $out/" -n "rsync -a" "rsync -a $w3 $out/"
+bench w3-durable "W3 first full backup, on the disk when done" "rm -rf $out; mkdir -p $out; $drop" \
+  -n "engine + flush" "$driver run $w3 $out 0 0 flush" -n "cp -a; sync" "cp -a $w3 $out/ && sync"
 
 sparse=$scratch/src/sparse
 bench sparse-first "Sparse: one 1 GiB file holding 4 MiB of data in four regions" "rm -rf $out; mkdir -p $out; $drop" \
@@ -111,7 +119,7 @@ fi
 
 # The whole program: `tesselbackup Bench QUITPROGRAM`, unattended and offscreen, on a prepared data folder
 # whose group "Bench" holds one item; its figures include the second the program waits before an
-# unattended run.
+# unattended run, and the flush at the run's end.
 if [[ -x $program ]]; then
   settings() { # settings <config folder> <source> <dest> <copytype> <propagate>
     local data="$1/QuorlanSoftware/TesselBackup"

@@ -1,13 +1,16 @@
 #include "common/paths.h"
+#include "common/system_error.h"
 #include "engine/folder_engine.h"
 #include "engine/folder_engine_internal.h"
 #include "log/backup_log.h"
 #include "platform/file_operations.h"
 #include "platform/file_status.h"
+#include "platform/trash.h"
 
 #include <QHash>
 #include <QStringList>
 
+#include <cerrno>
 #include <vector>
 
 namespace tessel::engine {
@@ -94,12 +97,28 @@ private:
 
 } // namespace
 
-bool FolderEngine::DeleteEntry(const QString &path, EntryKind kind, bool recycle)
+bool FolderEngine::DeleteEntry(const QString &path, EntryKind kind, bool recycle, int *error)
 {
-    // A link is removed as a link: the trash would have to look through it to find its file system.
+    // A link is removed as a link, never followed to what it points at.
+    int result = 0;
     if (kind == EntryKind::Link || !recycle)
-        return platform::RemoveFile(path);
-    return platform::MoveToTrash(path);
+        result = platform::RemoveFile(path) ? 0 : errno;
+    else
+        result = platform::MoveToTrash(path);
+    if (result == 0)
+        writtenFileSystems_.Note(path.left(path.lastIndexOf(QLatin1Char('/'))));
+    if (error)
+        *error = result;
+    return result == 0;
+}
+
+void FolderEngine::CountFailedDeletion(const QString &path, int error)
+{
+    const QString errorText = SystemErrorText(error);
+    ++counters_.filesfailed;
+    counters_.failedentries.append(QStringLiteral("File: ") + path + QLatin1Char('\r') +
+                                   QStringLiteral("    - [not deleted: ") + errorText + QLatin1Char(']'));
+    log_.logFailedToDelete(path, errorText);
 }
 
 void FolderEngine::DeletionPhase(const QString &rootfolder, const QString &destfolder, Folder &folder,
@@ -151,9 +170,12 @@ void FolderEngine::DeletionPhase(const QString &rootfolder, const QString &destf
                     ++counters_.filesdeleted;
                 } else {
                     platform::MakeOwnerWritable(path);
-                    if (DeleteEntry(path, entry.status.kind, recycle)) {
+                    int error = 0;
+                    if (DeleteEntry(path, entry.status.kind, recycle, &error)) {
                         ++counters_.filesdeleted;
                         log_.logDeleted(path);
+                    } else {
+                        CountFailedDeletion(path, error);
                     }
                 }
                 showcopying(QStringLiteral("Deleting: "));
@@ -204,9 +226,11 @@ bool FolderEngine::MyDeleteDirectory(const QString &path, bool recycle)
 {
     if (counters_.stoprequested)
         return false;
-    // Never through a link: a link in the destination may point at anything of the user's.
-    if (!platform::IsRealFolder(path))
+    // Never through a link: a link in the destination may point at anything of the user's. Nor the
+    // trash of a drive whose top is the destination: the desktop's, not part of the mirror.
+    if (!platform::IsRealFolder(path) || platform::IsTrashFolder(path))
         return false;
+    writtenFileSystems_.Note(path.left(path.lastIndexOf(QLatin1Char('/'))));
     showcopying(QStringLiteral("Deleting: "));
     ShowFileLabel(path);
     LetMessagesRun();
@@ -242,9 +266,12 @@ void FolderEngine::deletefoldercontents(const QString &path, bool recycle)
             ++counters_.filesdeleted;
         } else {
             platform::MakeOwnerWritable(full);
-            if (DeleteEntry(full, entry.status.kind, recycle)) {
+            int error = 0;
+            if (DeleteEntry(full, entry.status.kind, recycle, &error)) {
                 ++counters_.filesdeleted;
                 log_.logDeletedInFolder(full);
+            } else {
+                CountFailedDeletion(full, error);
             }
         }
     }

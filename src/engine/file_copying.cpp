@@ -45,6 +45,7 @@ void FolderEngine::copythefile(const QString &source, const QString &destination
     }
 
     if (result.status == platform::CopyStatus::Copied) {
+        writtenFileSystems_.Note(FolderOf(destination));
         if (!counters_.stoprequested) {
             ++counters_.filescopied;
             log_.logCopied(source);

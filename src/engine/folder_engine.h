@@ -3,6 +3,7 @@
 #include "engine/run_counters.h"
 #include "engine/run_view.h"
 #include "platform/directory_listing.h"
+#include "platform/written_file_systems.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -51,6 +52,10 @@ public:
     // Removes a destination folder tree; true when it is gone at the end.
     bool MyDeleteDirectory(const QString &path, bool recycle);
 
+    // The file systems this engine has created, replaced or deleted something on, for the run's end to
+    // flush.
+    platform::WrittenFileSystems &writtenfilesystems() { return writtenFileSystems_; }
+
     // Pending window messages run at most this often (tests set zero to see every chance to stop).
     void SetMessageInterval(std::chrono::milliseconds interval) { messageInterval_ = interval; }
 
@@ -77,7 +82,8 @@ private:
     void DeletionPhase(const QString &rootfolder, const QString &destfolder, Folder &folder, bool recurse,
                        bool recycle, bool isSourceRoot);
     void deletefoldercontents(const QString &path, bool recycle);
-    bool DeleteEntry(const QString &path, platform::EntryKind kind, bool recycle);
+    bool DeleteEntry(const QString &path, platform::EntryKind kind, bool recycle, int *error = nullptr);
+    void CountFailedDeletion(const QString &path, int error);
 
     // Window and run-state helpers.
     void checkstop(Folder &folder);
@@ -101,6 +107,7 @@ private:
     QSet<QString> failedFolderTexts_; // case-folded "Folder: " entries already listed
     using SourceIdentity = std::pair<dev_t, ino_t>;
     std::map<SourceIdentity, QString> copiesOfLinkedFiles_; // this item's copies of files with several names
+    platform::WrittenFileSystems writtenFileSystems_;
 
     std::chrono::milliseconds messageInterval_{25};
     QElapsedTimer sinceMessages_;

@@ -169,8 +169,12 @@ int FolderEngine::MakeDestinationFolder(const QString &folder, const QString &so
 
 bool FolderEngine::EnsureDestinationFolder(const QString &folder, const QString &sourceFolder)
 {
-    if (MakeDestinationFolder(folder, sourceFolder) == 0)
+    const bool existed = IsExistingFolder(folder);
+    if (MakeDestinationFolder(folder, sourceFolder) == 0) {
+        if (!existed)
+            writtenFileSystems_.Note(folder);
         return true;
+    }
     ++counters_.foldersfailed;
     AddFailedFolder(QStringLiteral("Folder: ") + folder);
     return false;

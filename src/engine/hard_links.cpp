@@ -25,6 +25,7 @@ void FolderEngine::CopyOrLink(const QString &source, const QString &destination,
     const auto earlier = copiesOfLinkedFiles_.find(identity);
     // Another file system or one without links (EXDEV, EPERM, EMLINK): this name gets a copy of its own.
     if (earlier != copiesOfLinkedFiles_.end() && platform::LinkReplacing(earlier->second, destination) == 0) {
+        writtenFileSystems_.Note(destination.left(destination.lastIndexOf(QLatin1Char('/'))));
         if (!counters_.stoprequested) {
             ++counters_.filescopied;
             log_.logCopied(source);

@@ -2,13 +2,17 @@
 
 #include "common/messages.h"
 #include "common/program_folders.h"
+#include "common/system_error.h"
 #include "engine/external_program_items.h"
 #include "log/backup_log.h"
 #include "log/developer_log.h"
 #include "platform/process_priority.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <future>
+#include <system_error>
 #include <utility>
 
 namespace tessel::engine {
@@ -177,8 +181,38 @@ void BackupRuns::beforebackingup()
     windows_.SetPauseButtonsVisible(true);
 }
 
+void BackupRuns::FlushWrittenFileSystems()
+{
+    // "Completed" must mean on the disk, also for a drive pulled right after the run. A flush that fails
+    // (EIO) may have lost copies counted as done: the user hears of it as a failed folder.
+    platform::WrittenFileSystems &written = engine_.writtenfilesystems();
+    if (written.folders().empty())
+        return;
+    view_.showcopying(QStringLiteral("Writing to disk"));
+    view_.SetLabelText(RunLabel::filelabel, QString(), QString());
+    // A slow drive can take minutes to take in what it was given: the window stays alive meanwhile, and
+    // backingup is still set, so nothing else can start.
+    const auto flushAll = [&written] { return written.FlushAndClose(); };
+    std::future<std::vector<platform::WrittenFileSystems::Failure>> flush;
+    try {
+        flush = std::async(std::launch::async, flushAll);
+    } catch (const std::system_error &) {
+        flush = std::async(std::launch::deferred, flushAll); // no thread to be had: flush here
+    }
+    while (flush.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout)
+        view_.ProcessPendingMessages();
+    truncounters &counters = run_.counters;
+    for (const auto &failure : flush.get()) {
+        ++counters.foldersfailed;
+        counters.failedentries.append(QStringLiteral("Folder: ") + failure.folder +
+                                      QStringLiteral("    - [not written to the disk: ") +
+                                      SystemErrorText(failure.error) + QLatin1Char(']'));
+    }
+}
+
 void BackupRuns::afterbackingup(backuptype kind, const QString &name)
 {
+    FlushWrittenFileSystems();
     const bool registryrun = std::exchange(registryrun_, false);
     windows_.SetPauseButtonsVisible(false);
     run_.backingup = false;

@@ -68,6 +68,8 @@ public:
 private:
     // Runs the enabled items of one group until a stop is seen; false when the stop ended the loop.
     void RunGroupItems(tbackupgroup &group, bool forcepropagate, bool forcetimestamp);
+    // syncfs on every file system the run wrote to; failures become failed folders.
+    void FlushWrittenFileSystems();
     void RunItem(titemrecord &item, bool forcepropagate, bool forcetimestamp);
     // The registry entry's backup into its destination; false when no ERUNT.EXE was found.
     bool RunRegistryBackup();

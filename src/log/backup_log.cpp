@@ -87,6 +87,13 @@ void BackupLog::logDeletedFolder(const QString &folderPath) const
         writelog(QLatin1String("Deleted folder ") + folderPath);
 }
 
+void BackupLog::logFailedToDelete(const QString &path, const QString &systemError) const
+{
+    if (verboselogging_)
+        writelog(QLatin1String("Failed to delete ") + path + QLatin1String("    - [") + systemError +
+                 QLatin1Char(']'));
+}
+
 void BackupLog::logBackedUpGroup(const QString &groupTitle) const
 {
     writelog(QLatin1String("Backed up Group ") + Quoted(groupTitle));

@@ -49,6 +49,8 @@ public:
     // A file inside a destination folder that the source no longer has.
     void logDeletedInFolder(const QString &path);
     void logDeletedFolder(const QString &folderPath) const;
+    // A destination file that could go neither to the trash nor away.
+    void logFailedToDelete(const QString &path, const QString &systemError) const;
 
     // Lines every run writes.
     void logBackedUpGroup(const QString &groupTitle) const;

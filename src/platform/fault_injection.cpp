@@ -34,4 +34,10 @@ int InjectedListFault(const QString &folder)
     return hook ? hook(folder) : 0;
 }
 
+int InjectedFlushFault(const QString &folder)
+{
+    const auto &hook = Installed().flushFileSystem;
+    return hook ? hook(folder) : 0;
+}
+
 } // namespace tessel::platform

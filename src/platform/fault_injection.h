@@ -20,6 +20,9 @@ struct FileFaults
     std::function<std::optional<qint64>(const QString &path)> freeBytes;
     // A non-zero errno makes listing that folder fail with that error.
     std::function<int(const QString &folder)> listFolder;
+    // Called before the file system holding folder is flushed at a run's end; a non-zero errno fails
+    // that flush with it.
+    std::function<int(const QString &folder)> flushFileSystem;
 };
 
 // Installs the faults for all later calls; an empty FileFaults removes them.
@@ -28,5 +31,6 @@ void SetFileFaultsForTesting(FileFaults faults);
 int InjectedCopyFault(const QString &destination, quint64 written);
 std::optional<qint64> InjectedFreeBytes(const QString &path);
 int InjectedListFault(const QString &folder);
+int InjectedFlushFault(const QString &folder);
 
 } // namespace tessel::platform

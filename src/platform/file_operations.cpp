@@ -3,9 +3,7 @@
 #include "platform/file_name_codec.h"
 #include "platform/file_status.h"
 
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
+#include <QByteArrayList>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -147,24 +145,6 @@ bool MakeOwnerWritable(const QString &path)
         return false;
     const mode_t wanted = status->mode | (status->kind == EntryKind::Folder ? S_IRWXU : S_IWUSR);
     return ::chmod(EncodeFileName(path).constData(), wanted & 07777) == 0;
-}
-
-bool MoveToTrash(const QString &path)
-{
-    const auto status = StatNoFollow(path);
-    if (!status || status->kind == EntryKind::Folder)
-        return false;
-    // The trash works with Qt's own name encoding; a name it would change cannot be found by it.
-    if (QFile::encodeName(path) != EncodeFileName(path))
-        return false;
-    // Without the data folder, Qt 6.4 "trashes" into the current folder and reports success.
-    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (dataFolder.isEmpty() || MakeFolderPath(dataFolder) != 0)
-        return false;
-    QString pathInTrash;
-    if (!QFile::moveToTrash(path, &pathInTrash))
-        return false;
-    return QDir::isAbsolutePath(pathInTrash);
 }
 
 } // namespace tessel::platform

@@ -28,8 +28,4 @@ bool MakeOwnerWritable(const QString &path);
 // or the errno of the step that failed.
 int RenameLetterCase(const QString &from, const QString &to);
 
-// Moves a file (not a folder) into the freedesktop.org trash: the home trash on the home file system,
-// ".Trash-UID" at the top of any other. False when the file is missing, is a folder or could not go.
-bool MoveToTrash(const QString &path);
-
 } // namespace tessel::platform

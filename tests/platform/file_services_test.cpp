@@ -5,9 +5,7 @@
 #include "platform/file_status.h"
 #include "platform/wildcard.h"
 
-#include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -176,23 +174,6 @@ TEST(LinkReplacing, GivesTheFileAnotherNameInPlaceOfWhatWasThere)
               (QStringList{QStringLiteral("copy"), QStringLiteral("new"), QStringLiteral("other")}));
     EXPECT_EQ(LinkReplacing(dir.path() + QStringLiteral("/missing"), other), ENOENT);
     EXPECT_EQ(LinkReplacing(copy, dir.path() + QStringLiteral("/no/such/folder")), ENOENT);
-}
-
-TEST(MoveToTrash, GoesToTheTrashEvenWhenTheDataFolderIsMissing)
-{
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    ASSERT_FALSE(data.isEmpty());
-    QDir(data).removeRecursively(); // Qt 6.4 would otherwise move the file into the current folder
-    QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/doomed.txt");
-    WriteFile(file, "x");
-    EXPECT_TRUE(MoveToTrash(file));
-    EXPECT_FALSE(EntryExists(file));
-    EXPECT_TRUE(QFile::exists(data + QStringLiteral("/Trash/files/doomed.txt")));
-    EXPECT_FALSE(QFile::exists(QDir::currentPath() + QStringLiteral("/doomed.txt")));
-
-    EXPECT_FALSE(MoveToTrash(dir.path())); // folders never go to the trash
-    EXPECT_FALSE(MoveToTrash(dir.path() + QStringLiteral("/missing")));
 }
 
 } // namespace
