@@ -98,11 +98,11 @@ bench w3-durable "W3 first full backup, on the disk when done" "rm -rf $out; mkd
 
 sparse=$scratch/src/sparse
 # The engine's process start (Qt read back from disk after the cache is dropped) is a large part of so
-# short a run: "engine, nothing to copy" shows it, and the line inside one run below the copy alone.
+# short a run: "engine on an empty folder" shows it, and the line inside one run below the copy alone.
 empty=$scratch/src/empty; mkdir -p "$empty"
 bench sparse-first "Sparse: one 1 GiB file holding 4 MiB of data in four regions" "rm -rf $out; mkdir -p $out; $drop" \
   -n engine "$driver run $sparse $out 0 0" -n "cp -a" "cp -a $sparse $out/" -n "rsync -aS" "rsync -aS $sparse $out/" \
-  -n "engine, nothing to copy" "$driver run $empty $out 0 0"
+  -n "engine on an empty folder" "$driver run $empty $out 0 0"
 rm -rf "$out"; mkdir -p "$out/engine" "$out/cp"
 "$driver" run "$sparse" "$out/engine" 0 0 2>/dev/null; cp -a "$sparse" "$out/cp/"
 eval "$drop"; echo -n "  inside one run, cold cache: "; "$driver" run "$sparse" "$out/inside" 0 0 2>&1 | cut -d, -f1
