@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +95,29 @@ TEST_F(HardLinks, NamesOfOneFileAcrossFoldersStayOneFile)
         ASSERT_TRUE(QDir(tree.path(QStringLiteral("out"))).removeRecursively());
         ASSERT_TRUE(QDir(tree.path(QStringLiteral("src"))).removeRecursively());
     }
+}
+
+TEST_F(HardLinks, ANameOnAnotherFileSystemGetsACopyOfItsOwn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a second file system needs root";
+    tree.file(QStringLiteral("src/Item/a/f"), "shared").folder(QStringLiteral("src/Item/b"));
+    Link(QStringLiteral("src/Item/a/f"), QStringLiteral("src/Item/b/g"));
+    tree.folder(QStringLiteral("out/Item/b"));
+    if (::mount("ramfs", Bytes(QStringLiteral("out/Item/b")).constData(), "ramfs", 0, nullptr) != 0)
+        GTEST_SKIP() << "cannot mount a ramfs here: " << std::strerror(errno);
+    struct Unmount
+    {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{Bytes(QStringLiteral("out/Item/b"))};
+
+    Run(1);
+
+    EXPECT_EQ(h.counters.filescopied, 2u);
+    EXPECT_EQ(h.counters.filesfailed, 0u);
+    EXPECT_EQ(Stat(QStringLiteral("out/Item/a/f")).st_nlink, 1u);
+    EXPECT_EQ(ReadTree(tree.path(QStringLiteral("out/Item")))[QStringLiteral("b/g")].content, "shared");
 }
 
 } // namespace
