@@ -16,6 +16,7 @@ class QProgressBar;
 class QPushButton;
 class QSessionManager;
 class QTimer;
+class QToolButton;
 
 #include <memory>
 
@@ -57,6 +58,9 @@ public:
     // Controls, named as the window's users know them.
     TMyCheckListBox *groupslb = nullptr;
     QLabel *sLabel1 = nullptr;
+    QPushButton *addbutton = nullptr;
+    QPushButton *editbutton = nullptr;
+    QPushButton *deletebutton = nullptr;
     QPushButton *backupbutton = nullptr;
     QPushButton *pausebutton = nullptr;
     QPushButton *quitbutton = nullptr;
@@ -66,6 +70,9 @@ public:
     QProgressBar *pb = nullptr;
     QLabel *numfileslabel = nullptr;
     QTimer *Timer1 = nullptr;
+    // The up-down arrows that move the selected group.
+    QToolButton *UpDown1Up = nullptr;
+    QToolButton *UpDown1Down = nullptr;
 
     QMenu *Priority1 = nullptr;
     QAction *High1 = nullptr;
@@ -74,10 +81,13 @@ public:
     QAction *Viewlog1 = nullptr;
     QAction *Clearlog1 = nullptr;
     QMenu *ools1 = nullptr;
+    QAction *Options1 = nullptr;
     QAction *Exportsettings1 = nullptr;
     QAction *Importsettings1 = nullptr;
 
     QMenu *PopupMenu1 = nullptr;
+    QAction *Editbackupgroup1 = nullptr;
+    QAction *deletegroupitem = nullptr;
     QAction *Runthisbackupgroupnow1 = nullptr;
     QAction *N4 = nullptr;
     QAction *Runthisbackupgroupnowwithsynch1 = nullptr;
@@ -85,6 +95,13 @@ public:
     QAction *Runthisbackupgroupnowwithtimestamp1 = nullptr;
 
     // Handlers.
+    // "&Add", and every group edit (editing true).
+    void addbuttonClick(bool editing = false);
+    void Editbackupgroup1Click();
+    void editregistryentry();
+    void deletebuttonClick();
+    void UpDown1Click(bool up);
+    void Options1Click();
     void backupbuttonClick();
     void pausebuttonClick();
     void quitbuttonClick();
@@ -100,6 +117,13 @@ public:
     void setchecks(bool high);
     // Brings the window forward at another process's request.
     void BringToFront();
+
+    // The position (from 1) of the item the next group edit preselects, or -1.
+    int initedititem = -1;
+    // A group edit is open (false while a new group is being added).
+    bool editingexistinggroup = false;
+    // How often a refused command has beeped, for those who check that it did.
+    int BeepCount() const { return beepcount_; }
 
     // The group list's rows as the settings file stores them: "1" per checked row, "0" otherwise.
     QString CheckedRowsText() const;
@@ -126,6 +150,9 @@ protected:
 private:
     void CreateControls();
     void CreateMenus();
+    // Add, Edit, Delete, the arrows, the group menu's Edit and Delete, and Options.
+    void CreateEditingControls();
+    void swapgrouprows(int first, int second);
     void FormCreate(const QStringList &arguments);
     void FormResize();
     void FormDestroy();
@@ -151,6 +178,7 @@ private:
     int exitstatus_ = 0;
     bool endafterunattendedrun_ = false;
     bool shownonce_ = false;
+    int beepcount_ = 0;
 };
 
 } // namespace tessel::app

@@ -50,6 +50,11 @@ void TForm1::Exportsettings1Click()
 
 void TForm1::Importsettings1Click()
 {
+    // An import replaces every group, also the one a run is working through.
+    if (runstate_.backingup) {
+        busybeep();
+        return;
+    }
     const QString chosen = ChooseFileToOpen(QStringLiteral("Select backup settings data file to import"),
                                             QStringLiteral("INI files|*.INI|All files|*.*"));
     if (chosen.isEmpty())

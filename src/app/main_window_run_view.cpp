@@ -70,6 +70,7 @@ void TForm1::ProcessPendingMessages()
 
 void TForm1::busybeep()
 {
+    ++beepcount_;
     QApplication::beep();
 }
 

@@ -16,7 +16,7 @@ struct ItemEditorChoices
     QString source;
     QString dest;
     bool plaincopy = true; // "Plain copy" rather than "Copy only if newer"
-    bool recurse = true;
+    bool recurse = false;
     bool timestamp = false;               // "Generate destination timestamp"
     tpropagate propagation = nopropagate; // the chosen one of the three propagate buttons
     bool enabled = true;
