@@ -25,6 +25,7 @@ class BackupLog;
 class TMyCheckListBox;
 namespace dialogs {
 class FormRunWindows;
+class Tfindform;
 class Tresultsform;
 } // namespace dialogs
 namespace engine {
@@ -61,6 +62,7 @@ public:
     QPushButton *addbutton = nullptr;
     QPushButton *editbutton = nullptr;
     QPushButton *deletebutton = nullptr;
+    QPushButton *searchbtn = nullptr;
     QPushButton *backupbutton = nullptr;
     QPushButton *pausebutton = nullptr;
     QPushButton *quitbutton = nullptr;
@@ -102,6 +104,8 @@ public:
     void deletebuttonClick();
     void UpDown1Click(bool up);
     void Options1Click();
+    // Shows the search window beside this one without waiting for it.
+    void searchbtnClick();
     void backupbuttonClick();
     void pausebuttonClick();
     void quitbuttonClick();
@@ -122,6 +126,8 @@ public:
     int initedititem = -1;
     // A group edit is open (false while a new group is being added).
     bool editingexistinggroup = false;
+    // The search window, made with this window and alive as long as it.
+    dialogs::Tfindform *findform = nullptr;
     // How often a refused command has beeped, for those who check that it did.
     int BeepCount() const { return beepcount_; }
 

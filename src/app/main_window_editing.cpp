@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "config/erunt_location.h"
 #include "config/item_line_text.h"
+#include "dialogs/find_form.h"
 #include "dialogs/form_helpers.h"
 #include "dialogs/form_run_windows.h"
 #include "dialogs/group_editor_form.h"
@@ -57,13 +58,16 @@ void TForm1::CreateEditingControls()
     addbutton = EditingButton(client, QStringLiteral("&Add"), QStringLiteral("Add a new group"), 32);
     editbutton = EditingButton(client, QStringLiteral("&Edit"), QStringLiteral("Edit group"), 71);
     deletebutton = EditingButton(client, QStringLiteral("&Delete"), QStringLiteral("Delete group"), 120);
+    searchbtn = EditingButton(client, QStringLiteral("&Search"),
+                              QStringLiteral("Search the backup groups and items"), 177);
     UpDown1Up = Arrow(client, Qt::UpArrow, QStringLiteral("Move backup group up"), 495);
     UpDown1Down = Arrow(client, Qt::DownArrow, QStringLiteral("Move backup group down"), 520);
 
     setTabOrder(groupslb, addbutton);
     setTabOrder(addbutton, editbutton);
     setTabOrder(editbutton, deletebutton);
-    setTabOrder(deletebutton, backupbutton);
+    setTabOrder(deletebutton, searchbtn);
+    setTabOrder(searchbtn, backupbutton);
     setTabOrder(quitbutton, UpDown1Up);
     setTabOrder(UpDown1Up, UpDown1Down);
     setTabOrder(UpDown1Down, pb);
@@ -71,6 +75,7 @@ void TForm1::CreateEditingControls()
     connect(addbutton, &QPushButton::clicked, this, [this] { addbuttonClick(false); });
     connect(editbutton, &QPushButton::clicked, this, &TForm1::Editbackupgroup1Click);
     connect(deletebutton, &QPushButton::clicked, this, &TForm1::deletebuttonClick);
+    connect(searchbtn, &QPushButton::clicked, this, &TForm1::searchbtnClick);
     connect(UpDown1Up, &QToolButton::clicked, this, [this] { UpDown1Click(true); });
     connect(UpDown1Down, &QToolButton::clicked, this, [this] { UpDown1Click(false); });
     connect(groupslb, &QListWidget::itemDoubleClicked, this, [this] { Editbackupgroup1Click(); });
@@ -90,6 +95,19 @@ void TForm1::CreateEditingControls()
     deletegroupitem = PopupMenu1->addAction(QStringLiteral("Delete"));
     connect(Editbackupgroup1, &QAction::triggered, this, &TForm1::Editbackupgroup1Click);
     connect(deletegroupitem, &QAction::triggered, this, &TForm1::deletebuttonClick);
+
+    dialogs::FindContext find;
+    find.table = &state_;
+    find.activated = [this] { initedititem = -1; };
+    find.ownerframe = [this] { return frameGeometry(); };
+    find.locate = [this](int group, int item) {
+        groupslb->setCurrentRow(group);
+        if (item > 0) {
+            initedititem = item;
+            addbuttonClick(true);
+        }
+    };
+    findform = new dialogs::Tfindform(find, this);
 
     sLabel1->setBuddy(groupslb);
     dialogs::NameControlsForScreenReaders(this);
@@ -290,6 +308,13 @@ void TForm1::UpDown1Click(bool up)
     } else {
         numfileslabel->setText(refusal);
     }
+}
+
+void TForm1::searchbtnClick()
+{
+    findform->show();
+    findform->raise();
+    findform->activateWindow();
 }
 
 void TForm1::Options1Click()

@@ -176,7 +176,8 @@ void TForm1::FormResize()
     // Anchored controls: the list to all four sides, the buttons to the top right.
     groupslb->setGeometry(kListLeft, kListTop, qMax(0, clientWidth - kListLeft - kListRightMargin),
                           qMax(0, clientHeight - kListTop - kListBottomMargin));
-    for (QPushButton *button : {addbutton, editbutton, deletebutton, backupbutton, pausebutton, quitbutton})
+    for (QPushButton *button :
+         {addbutton, editbutton, deletebutton, searchbtn, backupbutton, pausebutton, quitbutton})
         button->move(clientWidth - kButtonRightMargin, button->y());
     // The arrows keep their distance from the bottom edge.
     UpDown1Up->move(UpDown1Up->x(), clientHeight - (kDesignClientHeight - kUpDownTop));

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "common/program_folders.h"
+#include "dialogs/find_form.h"
 #include "dialogs/group_editor_form.h"
 #include "dialogs/item_editor_form.h"
 #include "dialogs/options_form.h"
@@ -415,9 +416,10 @@ TEST_F(MainWindowEditing, ControlsCanBeReachedAndReadOut)
     form.show();
     EXPECT_EQ(test::UnnamedControls(&form), QStringList());
     EXPECT_EQ(form.groupslb->accessibleName(), u"Backup groups");
-    const QList<QWidget *> order = test::TabOrder(form.groupslb, 8);
-    const QList<QWidget *> expected = {form.groupslb,     form.addbutton,  form.editbutton, form.deletebutton,
-                                       form.backupbutton, form.quitbutton, form.UpDown1Up,  form.UpDown1Down};
+    const QList<QWidget *> order = test::TabOrder(form.groupslb, 9);
+    const QList<QWidget *> expected = {form.groupslb,     form.addbutton, form.editbutton,
+                                       form.deletebutton, form.searchbtn, form.backupbutton,
+                                       form.quitbutton,   form.UpDown1Up, form.UpDown1Down};
     EXPECT_EQ(order, expected);
     QStringList menu;
     for (const QAction *action : form.PopupMenu1->actions())
@@ -444,6 +446,62 @@ TEST_F(MainWindowEditing, PendingItemSelectionReachesEveryLaterEdit)
         EXPECT_EQ(selected, group == 1 ? 2 : 0);
     }
     EXPECT_EQ(form.initedititem, 3);
+}
+
+TEST_F(MainWindowEditing, SearchAndLocateOpenTheEditorOnTheItemsLine)
+{
+    DataFolder folder(ThreeGroups());
+    TForm1 form({});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.initedititem = 2;
+    form.searchbtn->click();
+    dialogs::Tfindform &find = *form.findform;
+    ASSERT_TRUE(find.isVisible());
+    EXPECT_EQ(form.initedititem, -1);
+    EXPECT_EQ(find.x(), form.frameGeometry().right() + 1 <
+                                form.screen()->geometry().width() - find.frameGeometry().width()
+                            ? form.frameGeometry().right() + 1
+                            : form.screen()->geometry().width() - find.frameGeometry().width());
+    EXPECT_EQ(find.y(), form.y() + 100);
+
+    find.finded->setText(QStringLiteral(" mail "));
+    QTest::keyClick(find.finded, Qt::Key_Return);
+    ASSERT_EQ(find.ListBox1->count(), 1);
+    EXPECT_EQ(find.ListBox1->item(0)->text(), u"Docs  |  Mail [Item]");
+    EXPECT_EQ(find.statuspanel->text(), u" 1 match");
+
+    int selected = -1;
+    test::WhenModal<dialogs::Teditform>([&selected](dialogs::Teditform &editor) {
+        selected = editor.itemslb->currentRow();
+        editor.cancelbutton->click();
+    });
+    find.locatebtn->click();
+    EXPECT_FALSE(find.isVisible());
+    EXPECT_EQ(form.groupslb->currentRow(), 1);
+    EXPECT_EQ(selected, 2);
+    // The pending selection stays until the search window is active again.
+    EXPECT_EQ(form.initedititem, 3);
+
+    // A group match selects the group and opens nothing.
+    form.searchbtn->click();
+    find.finded->setText(QStringLiteral("PHOTO"));
+    find.searchbtn->click();
+    ASSERT_EQ(find.ListBox1->count(), 1);
+    EXPECT_EQ(find.ListBox1->item(0)->text(), u"Photos [Group]");
+    find.locatebtn->click();
+    EXPECT_EQ(form.groupslb->currentRow(), 2);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // A match whose group was deleted since the search goes nowhere.
+    form.searchbtn->click();
+    find.finded->setText(QStringLiteral("camera"));
+    find.searchbtn->click();
+    messages_.AnswerNext(true);
+    form.deletebutton->click();
+    ASSERT_EQ(form.state().groupcount, 2);
+    find.locatebtn->click();
+    EXPECT_EQ(form.groupslb->currentRow(), 1);
 }
 
 } // namespace
