@@ -92,6 +92,8 @@ void Teditform::CreateControls()
     itemslb->setItemDelegate(new ItemColumnsDelegate(itemslb));
     itemslb->setItemHeight(context_.itemheight);
     itemslb->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Every line has the same height: the list lays out a thousand lines without measuring each.
+    itemslb->setUniformItemSizes(true);
     itemslabel->setBuddy(itemslb);
 
     upbutton = new QToolButton(this);
