@@ -5,6 +5,7 @@
 #include "dialogs/group_editor_form.h"
 #include "dialogs/item_editor_form.h"
 #include "dialogs/options_form.h"
+#include "dialogs/results_form.h"
 #include "support/scripted_choosers.h"
 #include "support/scripted_messages.h"
 #include "support/window_checks.h"
@@ -502,6 +503,46 @@ TEST_F(MainWindowEditing, SearchAndLocateOpenTheEditorOnTheItemsLine)
     ASSERT_EQ(form.state().groupcount, 2);
     find.locatebtn->click();
     EXPECT_EQ(form.groupslb->currentRow(), 1);
+}
+
+TEST_F(MainWindowEditing, ItemRunFromTheEditorCopiesAndUsesUpPropagateOnce)
+{
+    QTemporaryDir tree;
+    QDir().mkpath(tree.filePath(QStringLiteral("src")));
+    QFile file(tree.filePath(QStringLiteral("src/a.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("content");
+    file.close();
+    const QByteArray item =
+        "Item1=Title: Run me; ExecuteFile: 0; Source: " + tree.filePath("src").toUtf8() +
+        "; Dest: " + tree.filePath("dst").toUtf8() +
+        "; Enabled: 1; Recurse: 1; KeepPreviousVersions: 0; CopyType: 0; PropagateDeletions: 1;\n";
+    DataFolder folder(Settings("00", Group(1, "Runs", {}) + item));
+    TForm1 form({});
+    form.show();
+    form.groupslb->setCurrentRow(1);
+
+    bool resultsShown = false;
+    bool stopShownDuringRun = false;
+    test::WhenModal<dialogs::Teditform>([&](dialogs::Teditform &editor) {
+        test::WhenModal<dialogs::Tresultsform>([&](dialogs::Tresultsform &results) {
+            resultsShown = true;
+            stopShownDuringRun = editor.stopbutton->isVisible() && editor.RunningItem();
+            results.accept();
+        });
+        editor.itemslb->setCurrentRow(0);
+        editor.Runthisbackupitemnow1->trigger();
+        EXPECT_FALSE(editor.stopbutton->isVisible());
+        EXPECT_EQ(editor.workingitems()[0].propagatedeletions, nopropagate);
+        editor.okbutton->click();
+    });
+    form.editbutton->click();
+    EXPECT_TRUE(resultsShown);
+    EXPECT_TRUE(stopShownDuringRun);
+    // A folder is copied into a folder of its own name inside the destination.
+    EXPECT_TRUE(QFile::exists(tree.filePath(QStringLiteral("dst/src/a.txt"))));
+    EXPECT_FALSE(form.runstate().backingup);
+    EXPECT_EQ(form.state().groups[1][1].propagatedeletions, nopropagate);
 }
 
 } // namespace

@@ -128,6 +128,9 @@ TEST_F(GroupEditor, ShowsTheGroupInThreeColumnsWithReadableControls)
     EXPECT_EQ(form->nameedit->accessibleName(), u"Backup group name");
     EXPECT_EQ(form->itemslb->accessibleName(), u"Items in this group");
     EXPECT_EQ(form->upbutton->accessibleName(), u"Move item up");
+    // A pasted line break shows as the blank the settings file will store.
+    form->nameedit->insert(QStringLiteral("\r\nTwo"));
+    EXPECT_EQ(form->nameedit->text(), u"Docs Group  Two");
     const QList<QWidget *> expected = {form->nameedit,     form->itemslb,
                                        form->upbutton,     form->downbutton,
                                        form->addbutton,    form->itemeditbutton,
