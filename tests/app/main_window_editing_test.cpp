@@ -386,7 +386,8 @@ TEST_F(MainWindowEditing, RegistryEntryIsEditedInTheItemEditorsRegistryMode)
 TEST_F(MainWindowEditing, OptionsWindowChangesTheFlagsOnlyOnOk)
 {
     DataFolder folder(ThreeGroups());
-    TForm1 form({});
+    auto window = std::make_unique<TForm1>(QStringList());
+    TForm1 &form = *window;
     QStringList tools;
     for (const QAction *action : form.ools1->actions())
         tools << (action->isSeparator() ? QStringLiteral("-") : action->text());
@@ -408,6 +409,8 @@ TEST_F(MainWindowEditing, OptionsWindowChangesTheFlagsOnlyOnOk)
         EXPECT_EQ(form.state().showadvancedoptions, c.advanced);
         EXPECT_EQ(form.state().verboselogging, c.verbose);
     }
+    window.reset(); // the settings are written when the window goes
+    EXPECT_TRUE(folder.Saved().contains("ShowAdvancedOptions=1\r\nVerboseLogging=1\r\n"));
 }
 
 TEST_F(MainWindowEditing, ControlsCanBeReachedAndReadOut)

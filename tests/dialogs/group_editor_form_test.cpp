@@ -1,5 +1,6 @@
 #include "dialogs/group_editor_form.h"
 
+#include "common/program_folders.h"
 #include "config/item_line_text.h"
 #include "dialogs/item_editor_form.h"
 #include "dialogs/move_form.h"
@@ -8,6 +9,7 @@
 #include "support/window_checks.h"
 #include "widgets/my_check_list_box.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -469,6 +471,62 @@ TEST_F(GroupEditor, PreselectsTheInitialLineWhenShown)
     beyond.SetInitItem(4);
     beyond.show();
     EXPECT_EQ(beyond.itemslb->currentRow(), 0);
+}
+
+TEST_F(GroupEditor, LinesReadOutWholeWithTheirCheckMarks)
+{
+    auto form = Existing();
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(form->itemslb);
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->childCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        QAccessibleInterface *line = list->child(row);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text(QAccessible::Name), form->itemslb->item(row)->text());
+        EXPECT_TRUE(line->state().checkable);
+        EXPECT_EQ(static_cast<bool>(line->state().checked), form->itemslb->isChecked(row)) << row;
+    }
+}
+
+TEST_F(GroupEditor, ActivationKeepsThePauseButtonOfARunningItem)
+{
+    auto form = Existing();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QEvent activated(QEvent::ActivationChange);
+    run_.backingup = true;
+    form->pausebutton->show();
+    QApplication::sendEvent(form.get(), &activated);
+    EXPECT_TRUE(form->pausebutton->isVisible());
+    run_.backingup = false;
+    QApplication::sendEvent(form.get(), &activated);
+    EXPECT_FALSE(form->pausebutton->isVisible());
+}
+
+TEST_F(GroupEditor, ArchiveEntryOnlyOnADevelopersMachine)
+{
+    const QString previous = DataFolder();
+    SetDataFolder(folder_.path());
+    QFile marker(folder_.filePath(QStringLiteral("developer-machine")));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    {
+        Teditform form(Context(true));
+        EXPECT_TRUE(form.Backuptoarchive1->isVisible());
+    }
+    marker.remove();
+    Teditform form(Context(true));
+    EXPECT_FALSE(form.Backuptoarchive1->isVisible());
+    SetDataFolder(previous);
+}
+
+TEST_F(GroupEditor, EscapeIsCancel)
+{
+    auto form = Existing();
+    QTest::keyClick(form->itemslb, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+    EXPECT_TRUE(messages_.asked.empty());
 }
 
 } // namespace
