@@ -8,7 +8,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test sanitize lint format format-check fuzz bench install clean
+.PHONY: all deps build run test sanitize lint format format-check fuzz bench install package clean
 
 all: build
 
@@ -25,6 +25,8 @@ run: build
 	@scripts/run.sh $(BUILD)
 
 test: build
+	@scripts/install-deps.sh package package-check || \
+	  echo "make test: the packaging tools could not be installed; the package test is skipped"
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The core modules and their tests under AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -59,6 +61,11 @@ bench:
 
 install: build
 	cmake --install $(BUILD)
+
+# build/tesselbackup_<version>_<arch>.deb, from the normal build.
+package: build
+	@scripts/install-deps.sh package
+	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, once: only what is missing is installed.
-# Usage: install-deps.sh [build] [fuzz] [bench] [screen]   (default: build)
+# Usage: install-deps.sh [build] [fuzz] [bench] [screen] [lint] [package] [package-check]   (default: build)
 set -euo pipefail
 
 declare -A sets=(
-  [build]="cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libglx-dev libgtest-dev googletest xdg-utils"
+  [build]="cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libglx-dev libgtest-dev googletest xdg-utils dosfstools exfatprogs exfat-fuse"
   [fuzz]="clang libclang-rt-dev"
   [bench]="rsync hyperfine"
   [screen]="xvfb xauth imagemagick"
   [lint]="clang-tidy clang-format"
+  [package]="dpkg-dev"
+  [package-check]="desktop-file-utils appstream systemd man-db lintian"
 )
 
 wanted=()

@@ -55,7 +55,15 @@ CommandLineChoice MatchCommandLineNames(const QStringList &commandlinenames,
     for (const GroupTitles &group : groups)
         upperGroupTitles.append(UpperCaseAtoZ(group.title));
 
+    // A blank name (an unset variable in a script) would be contained in every title and run the first
+    // row; it names nothing.
+    QStringList names;
     for (const QString &name : commandlinenames) {
+        if (!name.trimmed().isEmpty())
+            names.append(name);
+    }
+
+    for (const QString &name : names) {
         for (int row = 0; row < upperGroupTitles.size(); ++row) {
             if (upperGroupTitles[row].contains(name)) {
                 if (choice.commandlinegroups.size() < kCommandLineTableSize)
@@ -70,7 +78,7 @@ CommandLineChoice MatchCommandLineNames(const QStringList &commandlinenames,
         chosenGroupTitles.append(upperGroupTitles[group]);
     QStringList chosenItemTitles;
 
-    for (const QString &name : commandlinenames) {
+    for (const QString &name : names) {
         for (int g = 0; g < static_cast<int>(groups.size()); ++g) {
             const QStringList &items = groups[static_cast<size_t>(g)].itemtitles;
             for (int i = 0; i < items.size(); ++i) {

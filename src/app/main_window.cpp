@@ -124,6 +124,27 @@ QString TForm1::CheckedRowsText() const
     return checks;
 }
 
+void TForm1::SetWithoutDisplay(bool withoutDisplay)
+{
+    withoutdisplay_ = withoutDisplay;
+    state_.keepstoredwindowplace = withoutDisplay;
+    if (withoutDisplay && Timer1->isActive())
+        Timer1->start(0);
+}
+
+void TForm1::EndOnSignal()
+{
+    endrequested_ = true;
+    if (runstate_.backingup)
+        runstate_.counters.stoprequested = true;
+    // A run that was asked for and never started did not succeed.
+    if (state_.unattendedrun)
+        exitstatus_ = 1;
+    // Ends every event loop, the open windows' included, and cannot be refused by closeEvent; a run in
+    // progress winds down inside the loop it was started from and the program ends after it.
+    QCoreApplication::exit(0);
+}
+
 void TForm1::KeepWindowStateForSaving()
 {
     state_.savedchecks = CheckedRowsText();

@@ -18,6 +18,7 @@ class QSessionManager;
 class QTimer;
 class QToolButton;
 
+#include <array>
 #include <memory>
 
 namespace tessel {
@@ -52,9 +53,14 @@ public:
 
     // What the unattended run found: the program's exit status once it ends.
     int ExitStatus() const { return exitstatus_; }
-    // When set, an unattended run without QUITPROGRAM also ends the program after its message: with no
-    // display nobody could ever close the window.
-    void SetEndAfterUnattendedRun(bool end) { endafterunattendedrun_ = end; }
+    // Without a display nobody sees the window: the unattended run starts at once instead of after the
+    // wait that lets the window paint, the program ends after it even without QUITPROGRAM (nobody could
+    // close the window), and the saved window place is written back as it was read, not taken from the
+    // offscreen screen.
+    void SetWithoutDisplay(bool withoutDisplay);
+    // Log-out, shut-down, kill or Ctrl+C: a run in progress stops as the Stop button stops it, open
+    // windows close, and the program ends normally, saving its settings.
+    void EndOnSignal();
 
     // Controls, named as the window's users know them.
     TMyCheckListBox *groupslb = nullptr;
@@ -140,6 +146,7 @@ public:
     void updatenumfileslabel(quint64 filesprocessed) override;
     void SetProgress(int percent) override;
     void SetQuitCaption(const QString &caption) override;
+    void ShowFilePath(const QString &path) override;
     void ProcessPendingMessages() override;
     void busybeep() override;
     void ShowLowDiskSpaceNotice() override;
@@ -168,6 +175,8 @@ private:
     // Copies the window's checks, priority and place into the state before it is written.
     void KeepWindowStateForSaving();
     void ShowGroupMenu(const QPoint &globalPosition);
+    // While a run is in progress, commands that change the groups or the settings only beep: true then.
+    bool RefusedWhileBackingUp();
     void CreateRuns();
     // The runs, with the backup log following the current options.
     engine::BackupRuns &Runs();
@@ -180,9 +189,22 @@ private:
     dialogs::Tresultsform *resultsform_ = nullptr;
     // The pause, results and report windows a run opens, and the Pause button it shows.
     std::unique_ptr<dialogs::FormRunWindows> runwindows_;
+    // During a run the labels take their newest text when pending messages run: laying out a label's
+    // text (and shortening a long path to fit) for every file or folder costs more than the work.
+    void ShowLabel(engine::RunLabel label, const QString &text, const QString &hint);
+    void ShowPendingLabels();
+    struct PendingLabel
+    {
+        QString text, hint;
+        bool pending = false;
+    };
+    std::array<PendingLabel, 4> pendinglabels_; // by engine::RunLabel
+    QString pendingfilepath_;                   // filelabel's path, shortened when shown
+    bool filepathpending_ = false;
     int pendingprogress_ = 0;
     int exitstatus_ = 0;
-    bool endafterunattendedrun_ = false;
+    bool withoutdisplay_ = false;
+    bool endrequested_ = false; // a termination signal arrived
     bool shownonce_ = false;
     int beepcount_ = 0;
 };

@@ -115,10 +115,8 @@ void TForm1::CreateEditingControls()
 
 void TForm1::addbuttonClick(bool editing)
 {
-    if (runstate_.backingup) {
-        busybeep();
+    if (RefusedWhileBackingUp())
         return;
-    }
     numfileslabel->clear();
     editingexistinggroup = editing;
     const auto notEditing = qScopeGuard([this] { editingexistinggroup = false; });
@@ -193,10 +191,8 @@ void TForm1::addbuttonClick(bool editing)
 
 void TForm1::Editbackupgroup1Click()
 {
-    if (runstate_.backingup) {
-        busybeep();
+    if (RefusedWhileBackingUp())
         return;
-    }
     numfileslabel->clear();
     const int row = groupslb->currentRow();
     if (row < 0)
@@ -243,10 +239,8 @@ void TForm1::editregistryentry()
 
 void TForm1::deletebuttonClick()
 {
-    if (runstate_.backingup) {
-        busybeep();
+    if (RefusedWhileBackingUp())
         return;
-    }
     numfileslabel->clear();
     const int g = groupslb->currentRow();
     if (state_.IsRegistryEntry(g)) {
@@ -277,10 +271,8 @@ void TForm1::swapgrouprows(int first, int second)
 
 void TForm1::UpDown1Click(bool up)
 {
-    if (runstate_.backingup) {
-        busybeep();
+    if (RefusedWhileBackingUp())
         return;
-    }
     if (state_.groupcount < 2 || groupslb->count() < 2)
         return;
     const int s = groupslb->currentRow();

@@ -18,13 +18,26 @@ void TForm1::setchecks(bool high)
     state_.lowpriority = !high;
 }
 
+bool TForm1::RefusedWhileBackingUp()
+{
+    if (!runstate_.backingup)
+        return false;
+    busybeep();
+    return true;
+}
+
 void TForm1::High1Click()
 {
+    // The menu has already moved its check: put it back where the stored choice is.
+    if (RefusedWhileBackingUp())
+        return setchecks(!state_.lowpriority);
     setchecks(true);
 }
 
 void TForm1::Low1Click()
 {
+    if (RefusedWhileBackingUp())
+        return setchecks(!state_.lowpriority);
     setchecks(false);
 }
 
@@ -35,6 +48,9 @@ void TForm1::Viewlog1Click()
 
 void TForm1::Clearlog1Click()
 {
+    // The run is writing its lines into the log: emptying it now would keep only half of the run.
+    if (RefusedWhileBackingUp())
+        return;
     clearlog(state_.logfilename);
 }
 
@@ -50,22 +66,22 @@ void TForm1::Exportsettings1Click()
 
 void TForm1::Importsettings1Click()
 {
-    // An import replaces every group, also the one a run is working through.
-    if (runstate_.backingup) {
-        busybeep();
+    // An import replaces the group table the run is working through.
+    if (RefusedWhileBackingUp())
         return;
-    }
     const QString chosen = ChooseFileToOpen(QStringLiteral("Select backup settings data file to import"),
                                             QStringLiteral("INI files|*.INI|All files|*.*"));
     if (chosen.isEmpty())
         return;
     // The current settings are saved before the import: they must be the window's as they stand.
     KeepWindowStateForSaving();
-    if (importsettings(state_, chosen) == ImportOutcome::Unchanged)
-        return;
-    FillGroupList();
-    groupslb->setCurrentRow(-1);
-    ApplyStoredWindowPlace();
+    const auto showGroups = [this] {
+        FillGroupList();
+        groupslb->setCurrentRow(-1);
+        ApplyStoredWindowPlace();
+    };
+    if (importsettings(state_, chosen, showGroups) == ImportOutcome::Restored)
+        showGroups();
 }
 
 void TForm1::ShowGroupMenu(const QPoint &globalPosition)

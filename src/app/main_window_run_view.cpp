@@ -13,6 +13,47 @@ namespace tessel::app {
 
 void TForm1::SetLabelText(engine::RunLabel label, const QString &text, const QString &hint)
 {
+    if (runstate_.backingup) {
+        pendinglabels_[size_t(label)] = {text, hint, true};
+        if (label == engine::RunLabel::filelabel)
+            filepathpending_ = false;
+        return;
+    }
+    ShowPendingLabels();
+    ShowLabel(label, text, hint);
+}
+
+void TForm1::ShowFilePath(const QString &path)
+{
+    if (runstate_.backingup) {
+        pendingfilepath_ = path;
+        filepathpending_ = true;
+        pendinglabels_[size_t(engine::RunLabel::filelabel)].pending = false;
+        return;
+    }
+    ShowPendingLabels();
+    RunView::ShowFilePath(path);
+}
+
+void TForm1::ShowPendingLabels()
+{
+    for (size_t label = 0; label < pendinglabels_.size(); ++label) {
+        PendingLabel &pending = pendinglabels_[label];
+        if (pending.pending)
+            ShowLabel(engine::RunLabel(label), pending.text, pending.hint);
+        pending = {};
+    }
+    if (filepathpending_) {
+        filepathpending_ = false;
+        const QString shown = ShortenPath(
+            pendingfilepath_, [this](const QString &text) { return FileLabelTextWidth(text); },
+            FileLabelWidth());
+        ShowLabel(engine::RunLabel::filelabel, shown, pendingfilepath_);
+    }
+}
+
+void TForm1::ShowLabel(engine::RunLabel label, const QString &text, const QString &hint)
+{
     QLabel *target = nullptr;
     switch (label) {
     case engine::RunLabel::itemlabel:
@@ -33,8 +74,6 @@ void TForm1::SetLabelText(engine::RunLabel label, const QString &text, const QSt
     // The status word varies ("Copying: ", "Comparing", ...); its label sizes itself to the word.
     if (target == copyinglabel)
         copyinglabel->adjustSize();
-    // No immediate repaint: the engine lets pending messages run every few milliseconds, which paints
-    // the label; painting on every file would cost more than copying a small file.
 }
 
 void TForm1::SetCopyingLabelVisible(bool visible)
@@ -44,7 +83,8 @@ void TForm1::SetCopyingLabelVisible(bool visible)
 
 void TForm1::updatenumfileslabel(quint64 filesprocessed)
 {
-    numfileslabel->setText(QStringLiteral("Files: ") + FormatNumber(static_cast<double>(filesprocessed), 0));
+    SetLabelText(engine::RunLabel::numfileslabel,
+                 QStringLiteral("Files: ") + FormatNumber(static_cast<double>(filesprocessed), 0));
 }
 
 void TForm1::SetProgress(int percent)
@@ -65,6 +105,7 @@ void TForm1::SetQuitCaption(const QString &caption)
 void TForm1::ProcessPendingMessages()
 {
     pb->setValue(pendingprogress_);
+    ShowPendingLabels();
     QCoreApplication::processEvents();
 }
 

@@ -61,6 +61,11 @@ void TForm1::Timer1Timer()
     Timer1->stop();
     if (!state_.unattendedrun)
         return;
+    // A run started in the meantime (Backup pressed during the wait) finishes first.
+    if (runstate_.backingup) {
+        Timer1->start(1000);
+        return;
+    }
     UnattendedRunCalls calls;
     // An import in the second before the timer may have replaced the groups the names chose; a choice
     // that no longer exists is passed over.
@@ -79,6 +84,8 @@ void TForm1::Timer1Timer()
     };
     const UnattendedOutcome outcome = RunCommandLineChoice(state_, runstate_.counters, calls);
     exitstatus_ = outcome.ExitStatus();
+    if (endrequested_)
+        return;
 
     if (state_.quitafterbackup) {
         QApplication::quit();
@@ -89,7 +96,7 @@ void TForm1::Timer1Timer()
     platform::SetProcessPriority(platform::ProcessPriority::High);
     ShowInformation(AutomatedBackupMessage(),
                     AutomatedBackupDetail(outcome.totalcopied, state_.commandlinetext), x() + 170, y() + 200);
-    if (endafterunattendedrun_)
+    if (withoutdisplay_)
         QApplication::quit();
 }
 

@@ -2,12 +2,15 @@
 
 #include "app/bring_to_front_server.h"
 #include "app/command_line.h"
+#include "app/desktop_identity.h"
 #include "app/display_probe.h"
 #include "app/main_window.h"
+#include "app/termination_signals.h"
 #include "common/application_info.h"
 #include "common/choosers.h"
 #include "common/messages.h"
 #include "common/program_folders.h"
+#include "platform/process_priority.h"
 #include "widgets/file_choosers.h"
 #include "widgets/message_boxes.h"
 
@@ -41,12 +44,20 @@ const char *UsageLine()
 int RunTesselBackup(int argc, char **argv)
 {
     SelectPlatformForDisplay();
-    QApplication application(argc, argv);
+    // Every argument is a name or a keyword of ours: Qt sees only the program's name, so that an
+    // argument such as "-platform" or "-reverse" is never taken as one of Qt's own options.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    int qtArgc = qMin(argc, 1);
+    QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("tesselbackup"));
     QApplication::setApplicationVersion(ApplicationVersion());
+    SetDesktopIdentity();
     InitProgramFolder();
+    platform::RememberStartingPriority();
+    TerminationSignals terminationSignals;
 
-    const QStringList arguments = QApplication::arguments().mid(1);
     const bool noDisplay = OnOffscreenPlatform();
     // A window nobody can see would wait for ever; without names there is nothing to do unattended.
     if (noDisplay && ReadCommandLine(arguments).commandlinenames.isEmpty()) {
@@ -67,7 +78,9 @@ int RunTesselBackup(int argc, char **argv)
     int status = 0;
     {
         TForm1 form(arguments);
-        form.SetEndAfterUnattendedRun(noDisplay);
+        form.SetWithoutDisplay(noDisplay);
+        QObject::connect(&terminationSignals, &TerminationSignals::TerminationRequested, &form,
+                         &TForm1::EndOnSignal);
         BringToFrontServer bringToFront;
         QObject::connect(&bringToFront, &BringToFrontServer::BringToFrontRequested, &form,
                          &TForm1::BringToFront);

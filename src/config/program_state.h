@@ -40,6 +40,14 @@ struct ProgramState : GroupTable
     StoredWindowPlace storedwindowplace;
     // ... and its outer geometry as savedata writes it; the main window updates it before saving.
     QRect mainwindowplace;
+    // Set when no real screen exists (an unattended run without a display): the window's place there
+    // means nothing, so savedata writes storedwindowplace back exactly as it was read.
+    bool keepstoredwindowplace = false;
+
+    // The settings file's bytes as this program last read or wrote them (settingsknown set), so a save can
+    // tell whether anything changed since, and whether another program wrote the file meanwhile.
+    QByteArray settingsasread;
+    bool settingsknown = false;
 
     // Files and folders.
     QString datafilename;

@@ -7,12 +7,15 @@
 #include "config/erunt_location.h"
 #include "config/ini_file.h"
 #include "config/item_value_string.h"
+#include "config/settings_sharing.h"
 #include "platform/file_name_codec.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tessel {
 namespace {
@@ -270,10 +273,17 @@ int ApplySettingsText(ProgramState &state, const QByteArray &bytes)
 
 bool readdata(ProgramState &state, const QString &datafilename)
 {
-    int groupsInFile = 0;
+    state.settingsknown = false;
     QString errorText;
-    if (ReadSettingsQuietly(state, datafilename, groupsInFile, errorText))
+    QByteArray bytes;
+    const ReadOutcome outcome = ReadWholeFile(datafilename, bytes, errorText);
+    if (outcome != ReadOutcome::Failed) {
+        ApplySettingsText(state, bytes);
+        state.settingsasread = bytes;
+        state.settingsknown = true;
         return true;
+    }
+    state.clear();
     const QString keptAs = SetUnreadableFileAside(datafilename);
     if (!keptAs.isEmpty())
         errorText += QStringLiteral("\r\rThe file was kept as ") + keptAs;
@@ -296,10 +306,20 @@ QByteArray SettingsFileText(const ProgramState &state)
     ini.Value(QStringLiteral("Priority"), state.lowpriority ? QStringLiteral("0") : QStringLiteral("1"));
     ini.Value(QStringLiteral("ShowAdvancedOptions"), Flag(state.showadvancedoptions));
     ini.Value(QStringLiteral("VerboseLogging"), Flag(state.verboselogging));
-    ini.Value(QStringLiteral("Top"), QString::number(state.mainwindowplace.top()));
-    ini.Value(QStringLiteral("Left"), QString::number(state.mainwindowplace.left()));
-    ini.Value(QStringLiteral("Height"), QString::number(state.mainwindowplace.height()));
-    ini.Value(QStringLiteral("Width"), QString::number(state.mainwindowplace.width()));
+    if (state.keepstoredwindowplace) {
+        const StoredWindowPlace &kept = state.storedwindowplace;
+        const std::pair<const char *, std::optional<int>> values[] = {
+            {"Top", kept.top}, {"Left", kept.left}, {"Height", kept.height}, {"Width", kept.width}};
+        for (const auto &[key, value] : values) {
+            if (value)
+                ini.Value(QLatin1String(key), QString::number(*value));
+        }
+    } else {
+        ini.Value(QStringLiteral("Top"), QString::number(state.mainwindowplace.top()));
+        ini.Value(QStringLiteral("Left"), QString::number(state.mainwindowplace.left()));
+        ini.Value(QStringLiteral("Height"), QString::number(state.mainwindowplace.height()));
+        ini.Value(QStringLiteral("Width"), QString::number(state.mainwindowplace.width()));
+    }
 
     for (int n = 0; n < state.groupcount && n < kGroupSlots; ++n) {
         ini.Section(GroupSection(n));
@@ -373,13 +393,70 @@ QString WriteSettingsFile(const QString &fileName, const QByteArray &bytes, bool
     return QString();
 }
 
-bool savedata(const ProgramState &state, const QString &datafilename, bool exporting)
+namespace {
+
+// The table the bytes of a settings file hold, read as readdata reads it.
+ProgramState StateFromText(const ProgramState &like, const QByteArray &bytes)
 {
-    const QString errorText = WriteSettingsFile(datafilename, SettingsFileText(state), !exporting);
-    if (errorText.isEmpty())
+    ProgramState state;
+    state.documentsfolder = like.documentsfolder;
+    ApplySettingsText(state, bytes);
+    return state;
+}
+
+// What a normal save writes: nothing new when this program changed nothing since it read or last wrote
+// the file; its own table when nobody else wrote the file meanwhile; otherwise both programs' changes.
+// merged receives the table written when it is not state's own.
+std::optional<QByteArray> TextToSave(const ProgramState &state, const QString &datafilename,
+                                     std::optional<ProgramState> &merged)
+{
+    const QByteArray ours = SettingsFileText(state);
+    if (!state.settingsknown)
+        return ours;
+    if (ours == state.settingsasread)
+        return std::nullopt;
+    QByteArray onDisk;
+    QString ignored;
+    // An unreadable file now is replaced as before; a missing one reads as empty.
+    if (ReadWholeFile(datafilename, onDisk, ignored) == ReadOutcome::Failed || onDisk == state.settingsasread)
+        return ours;
+    merged = MergeWithOtherProgram(StateFromText(state, state.settingsasread), state,
+                                   StateFromText(state, onDisk));
+    return SettingsFileText(*merged);
+}
+
+} // namespace
+
+bool savedata(ProgramState &state, const QString &datafilename, bool exporting)
+{
+    if (exporting) {
+        const QString errorText = WriteSettingsFile(datafilename, SettingsFileText(state), false);
+        if (errorText.isEmpty())
+            return true;
+        ShowInformation(QStringLiteral("Error saving backup data"), errorText);
+        return false;
+    }
+
+    const SettingsLock lock(datafilename);
+    std::optional<ProgramState> merged;
+    const std::optional<QByteArray> text = TextToSave(state, datafilename, merged);
+    if (!text)
         return true;
-    ShowInformation(QStringLiteral("Error saving backup data"), errorText);
-    return false;
+    const QString errorText = WriteSettingsFile(datafilename, *text, true);
+    if (!errorText.isEmpty()) {
+        ShowInformation(QStringLiteral("Error saving backup data"), errorText);
+        return false;
+    }
+    // From now on this program holds what the file holds.
+    if (merged) {
+        static_cast<GroupTable &>(state) = static_cast<const GroupTable &>(*merged);
+        state.lowpriority = merged->lowpriority;
+        state.showadvancedoptions = merged->showadvancedoptions;
+        state.verboselogging = merged->verboselogging;
+    }
+    state.settingsasread = *text;
+    state.settingsknown = true;
+    return true;
 }
 
 } // namespace tessel

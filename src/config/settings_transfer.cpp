@@ -20,7 +20,8 @@ bool EntryExists(const QString &path)
 
 } // namespace
 
-ImportOutcome importsettings(ProgramState &state, const QString &chosenFile)
+ImportOutcome importsettings(ProgramState &state, const QString &chosenFile,
+                             const std::function<void()> &showImported)
 {
     if (!EntryExists(chosenFile)) {
         ShowInformation(QStringLiteral("File does not exist"));
@@ -47,11 +48,13 @@ ImportOutcome importsettings(ProgramState &state, const QString &chosenFile)
         ShowInformation(QStringLiteral("Could not import backup settings"));
         return ImportOutcome::Restored;
     }
+    if (showImported)
+        showImported();
     ShowInformation(QStringLiteral("Backup settings have been successfully imported"));
     return ImportOutcome::Imported;
 }
 
-bool exportsettings(const ProgramState &state, const QString &folder)
+bool exportsettings(ProgramState &state, const QString &folder)
 {
     const QString target = JoinPath(folder, ExportFileName());
     if (EntryExists(target) && !AskVerify(QStringLiteral("File already exists. Overwrite?"), target))

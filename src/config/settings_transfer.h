@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Moving settings to and from another file. The main window runs the file and folder choosers and
 // passes the choice; questions and messages go through ShowInformation and AskVerify.
 namespace tessel {
@@ -16,13 +18,15 @@ enum class ImportOutcome {
 };
 
 // Imports the settings file chosen by the user: asks first, saves the current settings (their previous
-// file becoming the "_bak" copy), then reads the chosen file in place of the groups. The caller
-// refills its group list from state (rows checked as savedchecks says) unless Unchanged, and applies
-// the options and storedwindowplace at once.
-ImportOutcome importsettings(ProgramState &state, const QString &chosenFile);
+// file becoming the "_bak" copy), then reads the chosen file in place of the groups. showImported is
+// called once the imported groups are in state and before the success message, so the window shows
+// them (rows checked as savedchecks says, options and storedwindowplace applied) while the user reads
+// it. After Restored the caller refills its list from the saved settings read back.
+ImportOutcome importsettings(ProgramState &state, const QString &chosenFile,
+                             const std::function<void()> &showImported = {});
 
 // Exports the settings as "Backupdata.ini" in the chosen folder, asking before it overwrites a file
 // there. True when the file was written.
-bool exportsettings(const ProgramState &state, const QString &folder);
+bool exportsettings(ProgramState &state, const QString &folder);
 
 } // namespace tessel

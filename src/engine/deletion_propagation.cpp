@@ -5,6 +5,9 @@
 #include "platform/file_operations.h"
 #include "platform/file_status.h"
 
+#include <QHash>
+#include <QStringList>
+
 #include <vector>
 
 namespace tessel::engine {
@@ -13,11 +16,81 @@ namespace {
 using platform::DirectoryEntry;
 using platform::EntryKind;
 
-// Names are matched without regard to case: Report.DOC at the destination stands for report.doc.
-QString MatchKey(const QString &name)
+// Names are bytes here: Report.doc and report.doc are two files, and a destination name stands for a
+// source name only when the two are equal. A destination that ignores letter case (vfat, exFAT) still
+// shows a source file renamed from Report.doc to report.doc under its old spelling; that entry is the
+// renamed file's copy, so it takes the source's spelling instead of being deleted.
+class CaseVariants
 {
-    return name.toCaseFolded();
-}
+public:
+    CaseVariants(const std::vector<DirectoryEntry> &source, const std::vector<DirectoryEntry> &destination,
+                 bool folders)
+        : source_(source)
+        , destination_(destination)
+        , folders_(folders)
+    {}
+
+    // True when destfolder/name stands for a source entry of another spelling because the folder looks
+    // names up without regard to case; the entry then has the source's spelling, or keeps its own when
+    // it could not be renamed (deleting it would delete the copy under both names).
+    bool Respell(const QString &destfolder, const QString &name)
+    {
+        if (!built_)
+            Build();
+        const auto candidates = sourceByFolded_.constFind(name.toCaseFolded());
+        if (candidates == sourceByFolded_.cend())
+            return false;
+        for (const QString &spelling : *candidates) {
+            if (spelling == name || destinationNames_.contains(spelling))
+                continue;
+            // Asked under a third spelling where there is one: some file systems (FUSE) keep answering
+            // for a name once looked up, even after the entry behind it has been renamed.
+            if (!platform::EntryExists(JoinPath(destfolder, UnlistedSpelling(name, spelling))))
+                return false;
+            platform::RenameLetterCase(JoinPath(destfolder, name), JoinPath(destfolder, spelling));
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void Build()
+    {
+        built_ = true;
+        for (const DirectoryEntry &entry : source_)
+            if ((entry.status.kind == EntryKind::Folder) == folders_)
+                sourceByFolded_[entry.name.toCaseFolded()].append(entry.name);
+        for (const DirectoryEntry &entry : destination_)
+            destinationNames_.insert(entry.name);
+    }
+
+    // A spelling of name that differs from it, from spelling and from every listed name only in case;
+    // spelling itself when there is none (a name of one letter).
+    QString UnlistedSpelling(const QString &name, const QString &spelling) const
+    {
+        const auto unlisted = [&](const QString &candidate) {
+            return candidate != name && candidate != spelling && !destinationNames_.contains(candidate) &&
+                   candidate.toCaseFolded() == name.toCaseFolded();
+        };
+        for (const QString &candidate : {name.toUpper(), name.toLower()})
+            if (unlisted(candidate))
+                return candidate;
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            QString candidate = name;
+            candidate[i] = name[i].isUpper() ? name[i].toLower() : name[i].toUpper();
+            if (unlisted(candidate))
+                return candidate;
+        }
+        return spelling;
+    }
+
+    const std::vector<DirectoryEntry> &source_;
+    const std::vector<DirectoryEntry> &destination_;
+    bool folders_;
+    bool built_ = false;
+    QHash<QString, QStringList> sourceByFolded_;
+    QSet<QString> destinationNames_;
+};
 
 } // namespace
 
@@ -49,7 +122,7 @@ void FolderEngine::DeletionPhase(const QString &rootfolder, const QString &destf
     for (const DirectoryEntry &entry : folder.entries) {
         if (entry.status.kind == EntryKind::Folder)
             continue;
-        sourceNames.insert(MatchKey(entry.name));
+        sourceNames.insert(entry.name);
         checkstop(folder);
         if (folder.stopped)
             break;
@@ -69,9 +142,10 @@ void FolderEngine::DeletionPhase(const QString &rootfolder, const QString &destf
     }
 
     if (!folder.stopped) {
+        CaseVariants caseVariants(folder.entries, destination, false);
         for (size_t index = 0; index < destinationFiles.size(); ++index) {
             const DirectoryEntry &entry = *destinationFiles[index];
-            if (!sourceNames.contains(MatchKey(entry.name))) {
+            if (!sourceNames.contains(entry.name) && !caseVariants.Respell(destfolder, entry.name)) {
                 const QString path = JoinPath(destfolder, entry.name);
                 if (DeleteEntry(path, entry.status.kind, recycle)) {
                     ++counters_.filesdeleted;
@@ -108,7 +182,7 @@ void FolderEngine::DeletionPhase(const QString &rootfolder, const QString &destf
     for (const DirectoryEntry &entry : folder.entries) {
         if (entry.status.kind != EntryKind::Folder)
             continue;
-        sourceFolders.insert(MatchKey(entry.name));
+        sourceFolders.insert(entry.name);
         checkstop(folder);
     }
     std::vector<const DirectoryEntry *> destinationFolders;
@@ -120,8 +194,9 @@ void FolderEngine::DeletionPhase(const QString &rootfolder, const QString &destf
     }
     if (folder.stopped)
         return;
+    CaseVariants caseVariants(folder.entries, destination, true);
     for (const DirectoryEntry *entry : destinationFolders)
-        if (!sourceFolders.contains(MatchKey(entry->name)))
+        if (!sourceFolders.contains(entry->name) && !caseVariants.Respell(destfolder, entry->name))
             MyDeleteDirectory(JoinPath(destfolder, entry->name), recycle);
 }
 

@@ -49,9 +49,7 @@ void FolderEngine::showcopying(const QString &text)
 
 void FolderEngine::ShowFileLabel(const QString &path)
 {
-    const QString shown = ShortenPath(
-        path, [this](const QString &text) { return view_.FileLabelTextWidth(text); }, view_.FileLabelWidth());
-    view_.SetLabelText(RunLabel::filelabel, shown, path);
+    view_.ShowFilePath(path);
     fileLabelEmpty_ = false;
 }
 

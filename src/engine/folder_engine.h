@@ -62,7 +62,9 @@ private:
     void CopyMatchingFile(const QString &rootfolder, const QString &destfolder,
                           const platform::DirectoryEntry &entry, quint8 copytype, bool keepprev);
     void QueueSubfolders(const QString &rootfolder, Folder &folder, bool changedroot);
+    bool SourceIsThere(const QString &source); // counts and lists a missing source
     bool EnsureDestinationFolder(const QString &folder);
+    int MakeDestinationFolder(const QString &folder); // 0 or errno
 
     // Deletion propagation.
     void DeletionPhase(const QString &rootfolder, const QString &destfolder, Folder &folder, bool recurse,
@@ -86,6 +88,7 @@ private:
     BackupLog &log_;
 
     std::deque<QString> folderqueue_; // folders waiting for their turn; handled ones are dropped
+    QString typedDest_;               // the item's destination as given, without a trailing "/"
     QString destinationRoot_;
     QString stampSuffix_;
     QSet<QString> failedFolderTexts_; // case-folded "Folder: " entries already listed

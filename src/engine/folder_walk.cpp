@@ -8,6 +8,8 @@
 #include "platform/file_status.h"
 #include "platform/wildcard.h"
 
+#include <cerrno>
+
 namespace tessel::engine {
 namespace {
 
@@ -51,9 +53,9 @@ void FolderEngine::process(const QString &sourceArgument, const QString &destArg
     folderqueue_.clear();
     QString source = sourceArgument;
     QString dest = destArgument;
-    if (!IsExistingFile(source) && !IsExistingFolder(source) && !IsExistingFolder(FolderPart(source)))
-        return;
     if (source.isEmpty() || dest.isEmpty())
+        return;
+    if (!SourceIsThere(source))
         return;
 
     // The run may have started afresh since the last item: remember only what this run has listed.
@@ -65,6 +67,7 @@ void FolderEngine::process(const QString &sourceArgument, const QString &destArg
     fileLabelEmpty_ = false;
     progress_ = -1;
 
+    typedDest_ = StripBackslash(dest).isEmpty() ? QStringLiteral("/") : StripBackslash(dest);
     destinationRoot_.clear();
     stampSuffix_ = keepprev ? QLatin1String(kStampSuffixPrefix) + DateTimeStamp() : QString();
 
@@ -119,12 +122,37 @@ void FolderEngine::process(const QString &sourceArgument, const QString &destArg
     }
 }
 
+bool FolderEngine::SourceIsThere(const QString &source)
+{
+    if (IsExistingFile(source) || IsExistingFolder(source))
+        return true;
+    // A pattern may match nothing in a folder that is there; a named folder or file must exist, or an
+    // unmounted drive would pass for a backup with nothing to do.
+    const bool pattern = platform::HasWildcard(LastName(source));
+    if (pattern && IsExistingFolder(FolderPart(source)))
+        return true;
+    int error = ENOENT;
+    if (platform::StatNoFollow(pattern ? FolderPart(source) : source, &error))
+        error = pattern ? ENOTDIR : ENOENT;
+    ++counters_.foldersfailed;
+    counters_.failedentries.append(QStringLiteral("Folder: ") + source + QStringLiteral("    - [") +
+                                   SystemErrorText(error) + QLatin1Char(']'));
+    return false;
+}
+
+int FolderEngine::MakeDestinationFolder(const QString &folder)
+{
+    // The destination the user typed is followed as named, as a link to another drive may well be meant;
+    // below it every folder is the walk's own, and a link there would send copies and deletions elsewhere.
+    const QString base = AddBackslash(typedDest_);
+    if (folder.startsWith(base))
+        return platform::MakeRealFolderBelow(typedDest_, folder.mid(base.size()));
+    return platform::MakeRealFolderBelow(folder, QString());
+}
+
 bool FolderEngine::EnsureDestinationFolder(const QString &folder)
 {
-    if (IsExistingFolder(folder))
-        return true;
-    platform::MakeFolderPath(folder);
-    if (IsExistingFolder(folder))
+    if (MakeDestinationFolder(folder) == 0)
         return true;
     ++counters_.foldersfailed;
     AddFailedFolder(QStringLiteral("Folder: ") + folder);
@@ -212,8 +240,7 @@ void FolderEngine::CopyMatchingFile(const QString &rootfolder, const QString &de
             QString target = destfolder;
             if (copytype != 0) {
                 target = timestampedfolder(destfolder, destinationRoot_, stampSuffix_);
-                if (!IsExistingFolder(target))
-                    platform::MakeFolderPath(target);
+                MakeDestinationFolder(target);
             }
             copythefile(sourcePath, JoinPath(target, entry.name), entry.status.size, entry.status.kind);
             return;
@@ -230,7 +257,8 @@ bool FolderEngine::shouldcopy(const DirectoryEntry &source, const QString &desti
         return true;
     const auto existing = platform::StatNoFollow(destination);
     bool copy = true;
-    if (existing && existing->kind != EntryKind::Folder)
+    // A link where a file belongs (or a file where a link does) is no copy of it, however new.
+    if (existing && existing->kind == source.status.kind)
         copy = platform::PackedLocalDateTime(existing->mtime) <
                platform::PackedLocalDateTime(source.status.mtime);
     LetMessagesRun();

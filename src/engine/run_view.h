@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/text_format.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -21,7 +23,7 @@ class RunView
 public:
     virtual ~RunView() = default;
 
-    // Sets a label's text (and hint: only filelabel shows one) and repaints it at once.
+    // Sets a label's text (and hint: only filelabel shows one).
     virtual void SetLabelText(RunLabel label, const QString &text, const QString &hint = QString()) = 0;
     virtual void SetCopyingLabelVisible(bool visible) = 0;
     // The "Files: " label: the view formats the count with the regional thousands separator.
@@ -40,6 +42,17 @@ public:
     // width, both in pixels.
     virtual int FileLabelTextWidth(const QString &text) const = 0;
     virtual int FileLabelWidth() const = 0;
+
+    // Puts path into filelabel, shortened to fit the label, with the full path as its hint. A window may
+    // keep the newest path and lay it out only when it is next served.
+    virtual void ShowFilePath(const QString &path)
+    {
+        SetLabelText(
+            RunLabel::filelabel,
+            ShortenPath(
+                path, [this](const QString &text) { return FileLabelTextWidth(text); }, FileLabelWidth()),
+            path);
+    }
 
     // Puts text into copyinglabel and shows it.
     void showcopying(const QString &text)

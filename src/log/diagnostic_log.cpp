@@ -68,9 +68,12 @@ QString ColorText(ColorValue color)
 
 QString MicrosecondsText(double microseconds)
 {
+    // "####.#": no leading zero before the decimal point (".3"), no decimal point without a decimal;
+    // a figure that rounds to nothing is still written, as "0".
     const qint64 tenths = std::llround(microseconds * 10);
-    // A figure below one microsecond still gets its leading zero, so the line always shows a number.
-    QString text = QString::number(tenths / 10);
+    if (tenths == 0)
+        return QStringLiteral("0");
+    QString text = tenths / 10 != 0 ? QString::number(tenths / 10) : QString();
     if (tenths % 10 != 0)
         text += QLocale().decimalPoint() + QString::number(std::abs(tenths % 10));
     return text;
@@ -132,7 +135,7 @@ void TMyLog::Log(const QString &s)
         line = RegionalTimeText(CurrentDateTime().time()) + QLatin1String(": ") + s;
         break;
     case TTimeDisplay::tdDateTime:
-        line = CurrentRegionalDateTimeText() + QLatin1String(": ") + s;
+        line = RegionalDateAndTimeText(CurrentDateTime()) + QLatin1String(": ") + s;
         break;
     }
     const QString suffix = Suffix();
@@ -145,7 +148,12 @@ void TMyLog::Log(const QString &s)
 
 void TMyLog::BlankLine()
 {
-    WriteLine(QString());
+    // Unlike a line, an empty line is not dropped for a missing folder: the file cannot be created
+    // there, and that is said.
+    if (logFileName_.trimmed().isEmpty())
+        return;
+    if (AppendToFile(logFileName_, LineBytes(QString())) == AppendResult::CouldNotCreate)
+        ShowInformation(QStringLiteral("Failed to create log file"));
 }
 
 void TMyLog::WriteLine(const QString &line)
@@ -184,12 +192,12 @@ void TMyLog::Log(const QString &s, bool b)
 
 void TMyLog::Log(const QDateTime &dt)
 {
-    Log(RegionalDateTimeText(dt));
+    Log(RegionalDateAndTimeText(dt));
 }
 
 void TMyLog::Log(const QString &s, const QDateTime &dt)
 {
-    Log(Assigned(s, RegionalDateTimeText(dt)));
+    Log(Assigned(s, RegionalDateAndTimeText(dt)));
 }
 
 void TMyLog::Log(float f)

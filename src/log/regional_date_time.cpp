@@ -34,6 +34,13 @@ QString RegionalDateTimeText(const QDateTime &dateTime)
     return text;
 }
 
+QString RegionalDateAndTimeText(const QDateTime &dateTime)
+{
+    const QLocale locale;
+    return locale.toString(dateTime.date(), ShortDatePattern(locale)) + QLatin1Char(' ') +
+           locale.toString(dateTime.time(), LongTimePattern(locale));
+}
+
 QString RegionalTimeText(const QTime &time)
 {
     const QLocale locale;

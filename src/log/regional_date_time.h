@@ -10,6 +10,10 @@ namespace tessel {
 // midnight. A two-digit year is widened to four digits, since a log outlives a century's guesswork.
 QString RegionalDateTimeText(const QDateTime &dateTime);
 
+// The regional short date, a blank and the long time, midnight included: the diagnostic log always
+// shows both.
+QString RegionalDateAndTimeText(const QDateTime &dateTime);
+
 // The regional long time, without the time-zone name.
 QString RegionalTimeText(const QTime &time);
 

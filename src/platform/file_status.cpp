@@ -4,6 +4,7 @@
 #include "platform/file_name_codec.h"
 
 #include <cerrno>
+#include <limits>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
@@ -48,19 +49,21 @@ bool IsFileOrLink(const QString &path)
     return status && (status->kind == EntryKind::File || status->kind == EntryKind::Link);
 }
 
-qint32 PackedLocalDateTime(const timespec &time)
+quint32 PackedLocalDateTime(const timespec &time)
 {
     struct tm local;
     const time_t seconds = time.tv_sec;
     if (!::localtime_r(&seconds, &local))
-        return -1;
+        return seconds < 0 ? 0 : std::numeric_limits<quint32>::max();
     const int year = local.tm_year + 1900;
-    if (year < 1980 || year > 2107)
-        return -1;
+    if (year < 1980)
+        return 0;
+    if (year > 2107)
+        return std::numeric_limits<quint32>::max();
     const quint32 date = quint32(year - 1980) << 9 | quint32(local.tm_mon + 1) << 5 | quint32(local.tm_mday);
     const quint32 clock =
         quint32(local.tm_hour) << 11 | quint32(local.tm_min) << 5 | quint32(local.tm_sec / 2);
-    return qint32(date << 16 | clock);
+    return date << 16 | clock;
 }
 
 qint64 LocalSecondsSinceEpoch(const timespec &time)

@@ -32,9 +32,10 @@ bool IsRealFolder(const QString &path); // a directory, not a link to one
 bool EntryExists(const QString &path);  // anything at all, dangling links included
 bool IsFileOrLink(const QString &path); // what the file scan would list: not a folder, not a FIFO or device
 
-// The last-write time as the packed local date-time of FAT and DOS (two-second resolution), compared as a
-// signed 32-bit number: years 1980 to 2107; any other time gives -1.
-qint32 PackedLocalDateTime(const timespec &time);
+// The last-write time as the packed local date-time of FAT and DOS (two-second resolution), compared as an
+// unsigned 32-bit number: the year sits in the top bits, so from 2044 on the sign bit is set. Times before
+// 1980 pack as 0 and times after 2107 as the largest value, so that the order of times is kept.
+quint32 PackedLocalDateTime(const timespec &time);
 
 // The local date-time of a modification time, seconds resolution.
 qint64 LocalSecondsSinceEpoch(const timespec &time);

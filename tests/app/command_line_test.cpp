@@ -77,6 +77,10 @@ TEST(MatchCommandLineNames, ChoosesGroupsThenSingleItems)
         {"group and item names together", {"photos", "home"}, itemsOnly, {2}, {{1, 1}}},
         {"accented letters must match in case", {"été"}, {{"ÉTÉ", {}}, {"été", {}}}, {1}, {}},
         {"accented capitals do not match small letters", {"ÉTÉ"}, {{"été photos", {"été"}}}, {}, {}},
+        // An unset variable in a script gives an empty or blank name: it must not run the first row.
+        {"an empty name matches nothing", {"", "QUITPROGRAM"}, docsFirst, {}, {}},
+        {"a blank name matches nothing", {"  "}, itemsOnly, {}, {}},
+        {"a blank name beside a real one", {" ", "holiday"}, itemsOnly, {}, {{2, 1}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -39,6 +39,23 @@ TEST(ChooseDataFolder, CreatesThePerUserFolder)
     EXPECT_TRUE(QFileInfo(folders.InData(QString())).isDir());
 }
 
+TEST(ChooseDataFolder, CreatesAMissingConfigurationFolderWithItsParents)
+{
+    // A fresh account: no ~/.config, and here not even the folder above it.
+    Folders folders;
+    const QString config = folders.root.path() + QStringLiteral("/fresh-home/.config");
+    const DataFileNames names = ChooseDataFolder(folders.program, config + QLatin1Char('/'));
+    EXPECT_EQ(names.datafilename, config + QStringLiteral("/QuorlanSoftware/TesselBackup/backupdata.ini"));
+    for (const QString &level : QStringList{folders.root.path() + QStringLiteral("/fresh-home"), config,
+                                            config + QStringLiteral("/QuorlanSoftware"),
+                                            config + QStringLiteral("/QuorlanSoftware/TesselBackup")}) {
+        SCOPED_TRACE(level.toStdString());
+        const QFileInfo made(level);
+        EXPECT_TRUE(made.isDir());
+        EXPECT_EQ(made.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    }
+}
+
 TEST(ChooseDataFolder, FallsBackToTheProgramFolder)
 {
     struct Case
@@ -60,6 +77,12 @@ TEST(ChooseDataFolder, FallsBackToTheProgramFolder)
              QFile blocker(f.config + QStringLiteral("/QuorlanSoftware/TesselBackup"));
              EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
              return f.config;
+         }},
+        {"a file above the configuration folder",
+         [](Folders &f) {
+             QFile blocker(f.root.path() + QStringLiteral("/home-file"));
+             EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
+             return f.root.path() + QStringLiteral("/home-file/.config");
          }},
         {"the configuration folder is a file",
          [](Folders &f) {

@@ -386,8 +386,15 @@ TEST(MainWindow, ImportReplacesTheListAndSavesTheCurrentSettingsFirst)
     form.show();
     form.groupslb->setChecked(1, true);
     messages.AnswerNext(true);
+    QStringList rowsWhileTold;
+    messages.onShow = [&](const test::ScriptedMessages::Shown &) {
+        for (int row = 0; row < form.groupslb->count(); ++row)
+            rowsWhileTold << form.groupslb->item(row)->text();
+    };
 
     form.Importsettings1->trigger();
+    // The list already shows the imported groups while the success message is read.
+    EXPECT_EQ(rowsWhileTold, QStringList({"System Registry", "Imported"}));
     ASSERT_EQ(messages.asked.size(), 1u);
     EXPECT_TRUE(messages.asked[0].message.startsWith(QStringLiteral("Warning: By importing")));
     ASSERT_EQ(form.groupslb->count(), 2);
@@ -404,11 +411,73 @@ TEST(MainWindow, ImportReplacesTheListAndSavesTheCurrentSettingsFirst)
     EXPECT_TRUE(folder.Read(folder.SettingsFile()).contains("CheckedGroups=010\r\n"));
 }
 
+TEST(MainWindow, CommandsThatChangeGroupsOrSettingsOnlyBeepDuringARun)
+{
+    // A run lets the window's messages run between files, so every menu can be chosen in the middle
+    // of it; none of these may change what the run is working through.
+    test::ScriptedMessages messages;
+    ScriptedChoosers choosers;
+    QTemporaryDir source;
+    choosers.answer = source.path() + QStringLiteral("/other.ini");
+    {
+        QFile other(choosers.answer);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write(Crlf("[Group0]\nItem0=Title: Imported; " + kItemTail + "\n"));
+    }
+    PreparedDataFolder folder(SettingsWith("CheckedGroups=011\n"));
+    TForm1 form({});
+    form.show();
+    {
+        QFile log(form.state().logfilename);
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write("the run's first lines\r\n");
+    }
+    form.runstate().backingup = true;
+    for (int i = 0; i < 4; ++i)
+        messages.AnswerNext(true);
+
+    form.Importsettings1->trigger();
+    form.Low1->trigger();
+    form.Clearlog1->trigger();
+    form.Timer1Timer();
+    QTest::keyClick(form.groupslb, Qt::Key_Return);
+    form.groupslb->setCurrentRow(1);
+    form.Runthisbackupgroupnow1->trigger();
+    EXPECT_FALSE(form.close());
+
+    EXPECT_TRUE(choosers.titles.isEmpty()) << choosers.titles.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages.asked.empty());
+    EXPECT_TRUE(messages.shown.empty());
+    ASSERT_EQ(form.groupslb->count(), 3);
+    EXPECT_EQ(form.groupslb->item(1)->text(), QStringLiteral("My Docs"));
+    EXPECT_TRUE(form.High1->isChecked());
+    EXPECT_FALSE(form.Low1->isChecked());
+    EXPECT_EQ(folder.Read(form.state().logfilename), "the run's first lines\r\n");
+    EXPECT_TRUE(form.isVisible());
+    form.runstate().backingup = false;
+    // Once the run is over the same commands work again.
+    form.Low1->trigger();
+    EXPECT_TRUE(form.Low1->isChecked());
+}
+
 } // namespace
 } // namespace tessel::app
 
 namespace tessel::app {
 namespace {
+
+TEST(MainWindow, CommandLineRunWaitsForTheWindowOnlyWhenThereIsOne)
+{
+    PreparedDataFolder folder(SettingsWith("CheckedGroups=00\n"));
+    TForm1 form({QStringLiteral("docs")});
+    ASSERT_TRUE(form.Timer1->isActive());
+    EXPECT_EQ(form.Timer1->interval(), 1000);
+    // Nobody sees a window without a display, so there is nothing to wait for.
+    form.SetWithoutDisplay(true);
+    EXPECT_TRUE(form.Timer1->isActive());
+    EXPECT_EQ(form.Timer1->interval(), 0);
+    form.Timer1->stop();
+}
 
 TEST(MainWindow, CommandLineRunEndsWithTheCompletionMessageAndNoResultsWindow)
 {

@@ -60,7 +60,17 @@ TEST_F(SettingsTransferTest, ImportReplacesTheGroupsAfterSavingTheCurrentOnes)
     WriteBytes(state.datafilename, "before");
     messages.AnswerNext(true);
 
-    EXPECT_EQ(importsettings(state, chosen), ImportOutcome::Imported);
+    // The window shows the imported groups before the message about them, not after it is closed.
+    QStringList shownWhenRefilled{QStringLiteral("<not refilled>")};
+    QString titlesWhenRefilled;
+    EXPECT_EQ(importsettings(state, chosen,
+                             [&] {
+                                 shownWhenRefilled = Shown();
+                                 titlesWhenRefilled = Titles();
+                             }),
+              ImportOutcome::Imported);
+    EXPECT_EQ(shownWhenRefilled, QStringList());
+    EXPECT_EQ(titlesWhenRefilled, u"System Registry|Imported A|Imported B");
     ASSERT_EQ(messages.asked.size(), 1u);
     EXPECT_EQ(messages.asked[0].message, kWarning);
     EXPECT_EQ(Shown(), QStringList{QStringLiteral("Backup settings have been successfully imported")});

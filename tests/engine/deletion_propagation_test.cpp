@@ -1,5 +1,6 @@
 #include "platform/fault_injection.h"
 #include "platform/file_name_codec.h"
+#include "support/case_insensitive_volume.h"
 #include "support/engine_harness.h"
 #include "support/test_environment.h"
 
@@ -37,7 +38,7 @@ protected:
             .file(QStringLiteral("src/Docs/Report.doc"), "report")
             .file(QStringLiteral("src/Docs/A/a.txt"), "a");
         tree.file(QStringLiteral("out/Docs/keep.txt"), "keep")
-            .file(QStringLiteral("out/Docs/REPORT.DOC"), "old report") // differs only in case: stays
+            .file(QStringLiteral("out/Docs/REPORT.DOC"), "old report") // another name than Report.doc
             .file(QStringLiteral("out/Docs/gone.txt"), "gone")
             .file(QStringLiteral("out/Docs/A/a.txt"), "a")
             .file(QStringLiteral("out/Docs/A/gone-too.txt"), "gone too")
@@ -65,14 +66,13 @@ TEST_F(DeletionPropagation, MirrorsTheSourceIntoTheTrash)
         0);
     Run(1, true, 2);
     EXPECT_EQ(Out(), (Tree{{QStringLiteral("keep.txt"), File("keep")},
-                           {QStringLiteral("REPORT.DOC"), File("old report")},
                            {QStringLiteral("Report.doc"), File("report")},
                            {QStringLiteral("A"), Folder()},
                            {QStringLiteral("A/a.txt"), File("a")}}));
-    EXPECT_EQ(h.counters.filesdeleted, 4u);   // gone.txt, gone-too.txt, x.txt, y.txt
+    EXPECT_EQ(h.counters.filesdeleted, 5u);   // REPORT.DOC, gone.txt, gone-too.txt, x.txt, y.txt
     EXPECT_EQ(h.counters.foldersdeleted, 4u); // Old, Deeper, .git, objects
     const Tree trash = ReadTree(TrashFiles());
-    for (const char *name : {"gone.txt", "gone-too.txt", "x.txt", "y.txt"})
+    for (const char *name : {"REPORT.DOC", "gone.txt", "gone-too.txt", "x.txt", "y.txt"})
         EXPECT_EQ(trash.count(QString::fromUtf8(name)), 1u) << name;
     // A second run has nothing left to delete.
     h.counters = {};
@@ -111,7 +111,7 @@ TEST_F(DeletionPropagation, WhenNothingOrOnlyFilesAreDeleted)
         {"destination timestamp", 1, true, 2, true, false, "src/Docs", 0},
         {"latest-only run", 1, true, 2, false, true, "src/Docs", 0},
         {"wildcard source", 1, true, 2, false, false, "src/Docs/*.*", 0},
-        {"without subfolders only files go", 1, false, 2, false, false, "src/Docs", 1},
+        {"without subfolders only files go", 1, false, 2, false, false, "src/Docs", 2},
     };
     for (const NoDeletionCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,17 +191,105 @@ TEST_F(DeletionPropagation, ManyNamesInOneFolder)
     // The lookup is hashed; this shows it gives the same answers as a search through the list would.
     for (int i = 0; i < 600; ++i) {
         tree.file(QStringLiteral("src/Docs/Big/n%1").arg(i), "s");
-        tree.file(QStringLiteral("out/Docs/Big/N%1").arg(i), "s");
+        tree.file(QStringLiteral("out/Docs/Big/n%1").arg(i), "s");
         if (i % 100 == 0)
-            tree.file(QStringLiteral("out/Docs/Big/extra%1").arg(i), "e");
+            tree.file(QStringLiteral("out/Docs/Big/extra%1").arg(i), "e")
+                .file(QStringLiteral("out/Docs/Big/N%1").arg(i), "e");
     }
     Run(1, true, 2);
-    int upperCaseKept = 0;
+    int kept = 0;
     for (const auto &[name, node] : ReadTree(tree.path(QStringLiteral("out/Docs/Big"))))
-        upperCaseKept += name.startsWith(QLatin1Char('N'));
-    EXPECT_EQ(upperCaseKept, 600);
-    EXPECT_EQ(h.counters.filesdeleted, 4u + 6u);
+        kept += name.startsWith(QLatin1Char('n'));
+    EXPECT_EQ(kept, 600);
+    EXPECT_EQ(ReadTree(tree.path(QStringLiteral("out/Docs/Big"))).size(), 600u);
+    EXPECT_EQ(h.counters.filesdeleted, 5u + 6u + 6u);
     EXPECT_TRUE(h.view.labelHistory[engine::RunLabel::filelabel].contains(QStringLiteral(".")));
+}
+
+struct CaseCase
+{
+    const char *name;
+    Tree source, destinationBefore; // below Docs
+    quint8 propagate;
+    Tree destinationAfter;
+    quint64 filescopied;
+};
+
+TEST(DestinationNames, MatchSourceNamesByteForByte)
+{
+    const Tree renamedFile{{QStringLiteral("report.doc"), File("report")}};
+    const Tree staleSpelling{{QStringLiteral("Report.doc"), File("report")}};
+    const Tree renamedFolder{{QStringLiteral("sub"), Folder()}, {QStringLiteral("sub/x.txt"), File("x")}};
+    const Tree staleFolder{{QStringLiteral("Sub"), Folder()}, {QStringLiteral("Sub/x.txt"), File("x")}};
+    Tree both = staleFolder;
+    both.insert(renamedFolder.begin(), renamedFolder.end());
+    const CaseCase cases[] = {
+        {"a renamed file leaves no stale spelling behind", renamedFile, staleSpelling, 2, renamedFile, 1},
+        {"a renamed folder leaves no stale spelling behind", renamedFolder, staleFolder, 2, renamedFolder, 1},
+        {"without mirroring both spellings stay", renamedFolder, staleFolder, 0, both, 1},
+        {"a newer copy under another spelling is another file",
+         {{QStringLiteral("a.txt"), File("source")}},
+         {{QStringLiteral("A.TXT"), File("newer")}},
+         0,
+         {{QStringLiteral("a.txt"), File("source")}, {QStringLiteral("A.TXT"), File("newer")}},
+         1},
+    };
+    for (const CaseCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeBuilder tree;
+        EngineHarness h;
+        for (const auto &[name, node] : c.source)
+            node.kind == NodeKind::Folder ? tree.folder(QStringLiteral("src/Docs/") + name)
+                                          : tree.file(QStringLiteral("src/Docs/") + name, node.content);
+        for (const auto &[name, node] : c.destinationBefore)
+            node.kind == NodeKind::Folder
+                ? tree.folder(QStringLiteral("out/Docs/") + name)
+                : tree.file(QStringLiteral("out/Docs/") + name, node.content, FixedTime(1));
+        // Twice: a second run finds nothing more to do.
+        for (int run = 0; run < 2; ++run) {
+            h.counters = {};
+            h.engine.process(tree.path(QStringLiteral("src/Docs")), tree.path(QStringLiteral("out")), 1, true,
+                             c.propagate, false, false);
+            EXPECT_EQ(h.counters.filescopied, run == 0 ? c.filescopied : 0u);
+        }
+        EXPECT_EQ(ReadTree(tree.path(QStringLiteral("out/Docs"))), c.destinationAfter);
+    }
+}
+
+TEST(DestinationNames, MirrorOntoAFileSystemThatIgnoresCaseConverges)
+{
+    CaseInsensitiveVolume volume;
+    if (const QString reason = volume.Mount(); !reason.isEmpty())
+        GTEST_SKIP() << "no file system that ignores case could be mounted: " << reason.toStdString();
+    TreeBuilder tree;
+    EngineHarness h;
+    // The copies as an earlier run made them, before the source renamed and changed some of them.
+    tree.file(QStringLiteral("src/Docs/report.doc"), "report")
+        .file(QStringLiteral("src/Docs/notes.txt"), "notes")
+        .file(QStringLiteral("src/Docs/sub/x.txt"), "x");
+    const QString out = volume.root() + QStringLiteral("/out");
+    h.engine.process(tree.path(QStringLiteral("src/Docs")), out, 1, true, 2, false, false);
+    ASSERT_TRUE(QFile::rename(out + QStringLiteral("/Docs/report.doc"), out + QStringLiteral("/Docs/tmp")));
+    ASSERT_TRUE(QFile::rename(out + QStringLiteral("/Docs/tmp"), out + QStringLiteral("/Docs/Report.doc")));
+    ASSERT_TRUE(QFile::rename(out + QStringLiteral("/Docs/notes.txt"), out + QStringLiteral("/Docs/tmp")));
+    ASSERT_TRUE(QFile::rename(out + QStringLiteral("/Docs/tmp"), out + QStringLiteral("/Docs/NOTES.TXT")));
+    ASSERT_TRUE(QFile::rename(out + QStringLiteral("/Docs/sub"), out + QStringLiteral("/Docs/tmp")));
+    ASSERT_TRUE(QFile::rename(out + QStringLiteral("/Docs/tmp"), out + QStringLiteral("/Docs/Sub")));
+    tree.file(QStringLiteral("src/Docs/notes.txt"), "notes, changed", FixedTime(1));
+    ASSERT_TRUE(ReadTree(out + QStringLiteral("/Docs")).count(QStringLiteral("Sub/x.txt")));
+
+    const Tree expected{{QStringLiteral("report.doc"), File("report")},
+                        {QStringLiteral("notes.txt"), File("notes, changed")},
+                        {QStringLiteral("sub"), Folder()},
+                        {QStringLiteral("sub/x.txt"), File("x")}};
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        h.counters = {};
+        h.engine.process(tree.path(QStringLiteral("src/Docs")), out, 1, true, 2, false, false);
+        EXPECT_EQ(ReadTree(out + QStringLiteral("/Docs")), expected);
+        EXPECT_EQ(h.counters.filescopied, run == 0 ? 1u : 0u); // only the changed notes
+        EXPECT_EQ(h.counters.filesdeleted + h.counters.foldersdeleted + h.counters.filesfailed, 0u);
+    }
 }
 
 } // namespace

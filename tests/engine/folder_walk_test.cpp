@@ -53,6 +53,7 @@ struct SourceCase
     bool destinationExists;
     Tree expected; // below dest
     quint64 copied;
+    const char *failure = nullptr; // the failure listed for the source, after "Folder: " + source
 };
 
 TEST_F(FolderWalk, SourceKindsDecideWhatGoesWhere)
@@ -72,8 +73,17 @@ TEST_F(FolderWalk, SourceKindsDecideWhatGoesWhere)
          Files({"top.txt", "A/a.txt", "A/A1/deep.txt"}, {"A", "A/A1", "B"}), 3},
         {"question mark", "src/Docs/top.?oc", false, true, Files({"top.doc"}), 1},
         {"single file ignores subfolders", "src/Docs/top.doc", true, true, Files({"top.doc"}), 1},
-        {"missing file in an existing folder", "src/Docs/none.txt", true, true, Tree{}, 0},
-        {"missing folder does nothing", "src/Nope/none.txt", true, false, Tree{}, 0},
+        {"pattern matching nothing is no failure", "src/Docs/*.none", true, true,
+         Files({}, {"A", "A/A1", "B"}), 0},
+        // A missing source (an unmounted drive, a renamed folder) is a failure, never an empty success.
+        {"missing file in an existing folder", "src/Docs/none.txt", true, false, Tree{}, 0,
+         "    - [No such file or directory]"},
+        {"missing folder", "src/Nope", true, false, Tree{}, 0, "    - [No such file or directory]"},
+        {"missing folder with a trailing slash", "src/Nope/", true, false, Tree{}, 0,
+         "    - [No such file or directory]"},
+        {"pattern in a missing folder", "src/Nope/*.txt", true, false, Tree{}, 0,
+         "    - [No such file or directory]"},
+        {"a file named as a folder", "src/Docs/top.txt/", true, false, Tree{}, 0, "    - [Not a directory]"},
     };
     BuildDocs(tree);
     for (const SourceCase &c : cases) {
@@ -86,7 +96,12 @@ TEST_F(FolderWalk, SourceKindsDecideWhatGoesWhere)
         EXPECT_EQ(ReadTree(dest), c.expected);
         EXPECT_EQ(h.counters.filescopied, c.copied);
         EXPECT_EQ(h.counters.filesprocessed, c.copied);
-        EXPECT_EQ(h.counters.filesfailed + h.counters.foldersfailed, 0u);
+        EXPECT_EQ(h.counters.filesfailed, 0u);
+        const QString source = tree.path(QString::fromUtf8(c.source));
+        EXPECT_EQ(h.counters.failedentries,
+                  c.failure ? QStringList{QStringLiteral("Folder: ") + source + QString::fromUtf8(c.failure)}
+                            : QStringList{});
+        EXPECT_EQ(h.counters.foldersfailed, c.failure ? 1u : 0u);
     }
 }
 
@@ -110,6 +125,7 @@ struct AgeCase
     const char *name;
     int destinationSecondsAfterSource; // INT_MIN: no destination copy
     bool copied;
+    QDateTime source = FixedTime();
 };
 
 TEST_F(FolderWalk, CopyOnlyIfNewerComparesPackedAges)
@@ -124,13 +140,20 @@ TEST_F(FolderWalk, CopyOnlyIfNewerComparesPackedAges)
         {"destination two seconds earlier", -2, true},
         {"destination newer", 3600, false},
         {"destination a day older", -86400, true},
+        // Packed ages of 2044 and later have the top bit set: they are still the later ones.
+        {"source of 2045 over a copy of 2040", -5 * 365 * 86400, true,
+         QDateTime(QDate(2045, 6, 1), QTime(12, 0, 0))},
+        {"copy of 2045 over a source of 2040", 5 * 365 * 86400, false,
+         QDateTime(QDate(2040, 6, 1), QTime(12, 0, 0))},
+        {"source of 2044 over a copy of the same year", -3600, true,
+         QDateTime(QDate(2044, 1, 1), QTime(12, 0, 0))},
     };
     for (const AgeCase &c : cases) {
         SCOPED_TRACE(c.name);
         TreeBuilder t;
-        t.file(QStringLiteral("src/f.txt"), "new", FixedTime());
+        t.file(QStringLiteral("src/f.txt"), "new", c.source);
         if (c.destinationSecondsAfterSource != INT_MIN)
-            t.file(QStringLiteral("out/src/f.txt"), "old", FixedTime(0, c.destinationSecondsAfterSource));
+            t.file(QStringLiteral("out/src/f.txt"), "old", c.source.addSecs(c.destinationSecondsAfterSource));
         h.counters = {};
         h.engine.process(t.path(QStringLiteral("src")), t.path(QStringLiteral("out")), 1, true, 0, false,
                          false);
@@ -266,6 +289,60 @@ TEST_F(FolderWalk, LinksAreRecreatedNeverFollowed)
     expected[QStringLiteral("Docs/dangling")] = Node{NodeKind::Link, "nowhere", 0};
     EXPECT_EQ(ReadTree(out), expected);
     EXPECT_EQ(h.counters.filesskipped, 4u); // the second run found the links' copies as new as they are
+}
+
+struct DestinationLinkCase
+{
+    const char *name;
+    const char *link;   // below the destination, pointing at the folder "elsewhere" (or its file)
+    const char *target; // below "elsewhere"
+    quint8 copytype;
+    quint8 propagate;
+};
+
+TEST_F(FolderWalk, LinksInTheDestinationAreReplacedNeverWrittenThrough)
+{
+    BuildDocs(tree);
+    const DestinationLinkCase cases[] = {
+        {"a subfolder", "out/Docs/A", "", 0, 0},
+        {"a deeper subfolder, mirrored", "out/Docs/A/A1", "", 1, 2},
+        {"the item's own folder", "out/Docs", "", 0, 0},
+        {"the item's own folder, mirrored", "out/Docs", "", 1, 2},
+        {"a file", "out/Docs/top.txt", "top.txt", 0, 0},
+        {"a file, with copy if newer", "out/Docs/top.txt", "top.txt", 1, 2},
+    };
+    for (const DestinationLinkCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeBuilder destination;
+        // What lies elsewhere shares names with the source, so copies and deletions through the link show.
+        destination.file(QStringLiteral("elsewhere/top.txt"), "precious", FixedTime(5))
+            .file(QStringLiteral("elsewhere/a.txt"), "precious a", FixedTime(5))
+            .file(QStringLiteral("elsewhere/mine.txt"), "mine", FixedTime(5))
+            .link(QString::fromUtf8(c.link), platform::EncodeFileName(destination.path(
+                                                 QStringLiteral("elsewhere/") + QLatin1String(c.target))));
+        const Tree elsewhere = ReadTree(destination.path(QStringLiteral("elsewhere")));
+        h.counters = {};
+        h.engine.process(tree.path(QStringLiteral("src/Docs")), destination.path(QStringLiteral("out")),
+                         c.copytype, true, c.propagate, false, false);
+        EXPECT_EQ(ReadTree(destination.path(QStringLiteral("elsewhere"))), elsewhere);
+        EXPECT_EQ(ReadTree(destination.path(QStringLiteral("out/Docs"))),
+                  ReadTree(tree.path(QStringLiteral("src/Docs"))));
+        EXPECT_EQ(h.counters.filescopied, 5u);
+        EXPECT_EQ(h.counters.filesfailed + h.counters.foldersfailed, 0u);
+    }
+}
+
+TEST_F(FolderWalk, TheDestinationAsTypedIsFollowed)
+{
+    BuildDocs(tree);
+    tree.folder(QStringLiteral("drive")).link(QStringLiteral("out"), "drive");
+    h.engine.process(tree.path(QStringLiteral("src/Docs")), tree.path(QStringLiteral("out")), 0, false, 0,
+                     false, false);
+    h.engine.process(tree.path(QStringLiteral("src/Docs/A/")), tree.path(QStringLiteral("out/")), 0, false, 0,
+                     false, false);
+    EXPECT_EQ(ReadTree(tree.path(QStringLiteral("drive"))),
+              Files({"Docs/top.txt=top.txt", "Docs/top.doc=top.doc", "a.txt=A/a.txt"}, {"Docs"}));
+    EXPECT_EQ(platform::StatNoFollow(tree.path(QStringLiteral("out")))->kind, platform::EntryKind::Link);
 }
 
 TEST_F(FolderWalk, FifoIsPassedOverWithoutCount)

@@ -77,5 +77,35 @@ TEST(RunPriority, LowDuringARunAndBackToNormalWithoutPrivilege)
     EXPECT_EQ(WEXITSTATUS(status), 0) << "failed check number " << WEXITSTATUS(status);
 }
 
+// A program started at low priority on purpose (a scheduled service, `ionice -c3`) stays there: High
+// returns to the priority it was started with, never above it. Returns 0 or the failed check's number.
+int StartedLowStaysLow()
+{
+    if (syscall(SYS_ioprio_set, IOPRIO_WHO_PROCESS, 0, IOPRIO_PRIO_VALUE(IOPRIO_CLASS_IDLE, 0)) != 0)
+        return 1;
+    platform::RememberStartingPriority();
+    if (!platform::SetProcessPriority(ProcessPriority::Low).isEmpty())
+        return 2;
+    if (!platform::SetProcessPriority(ProcessPriority::High).isEmpty())
+        return 3;
+    if (IoClass() != IOPRIO_CLASS_IDLE)
+        return 4;
+    if (sched_getscheduler(0) != SCHED_OTHER)
+        return 5;
+    return 0;
+}
+
+TEST(RunPriority, HighNeverRaisesAProgramStartedLow)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(StartedLowStaysLow());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed check number " << WEXITSTATUS(status);
+}
+
 } // namespace
 } // namespace tessel::test

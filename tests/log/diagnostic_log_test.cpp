@@ -78,7 +78,7 @@ TEST_F(DiagnosticLogTest, FormatsEachKindOfValue)
                            "size = 4000000000",
                            "ready = True",
                            "3/5/2026 2:07:09 PM",
-                           "when = 3/5/2026",
+                           "when = 3/5/2026 12:00:00 AM",
                            "0.1",
                            "0.1",
                            "ratio = 2.5",
@@ -148,6 +148,14 @@ TEST_F(DiagnosticLogTest, TimeAndSuffixesFrameTheLine)
         caseLog.Log("x");
         EXPECT_EQ(Lines(), QStringList({c.line}));
     }
+}
+
+TEST_F(DiagnosticLogTest, AStampAtMidnightKeepsItsTime)
+{
+    SetNow(QDateTime(QDate(2025, 3, 5), QTime(0, 0)));
+    log.ShowTime = TTimeDisplay::tdDateTime;
+    log.Log("x");
+    EXPECT_EQ(Lines(), QStringList({"3/5/2025 12:00:00 AM: x"}));
 }
 
 TEST_F(DiagnosticLogTest, StringListShowsARangeWithPaddedItemNumbers)
@@ -267,7 +275,8 @@ TEST(MemoryStatus, ReadsProcFigures)
 TEST_F(DiagnosticLogTest, MicrosecondsHaveAtMostOneDecimal)
 {
     const std::vector<std::pair<double, QString>> cases = {
-        {0.0, "0"}, {0.04, "0"}, {0.06, "0.1"}, {2.96, "3"}, {1520.34, "1520.3"}, {123456.0, "123456"},
+        {0.0, "0"},  {0.04, "0"},         {0.06, ".1"},         {0.3, ".3"},
+        {2.96, "3"}, {1520.34, "1520.3"}, {123456.0, "123456"},
     };
     for (const auto &[microseconds, text] : cases)
         EXPECT_EQ(MicrosecondsText(microseconds), text) << microseconds;
@@ -279,7 +288,8 @@ TEST_F(DiagnosticLogTest, EndTimerLogsTheElapsedMicroseconds)
     log.endtimer();
     const QStringList lines = Lines();
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+(\\.\\d)? microsecs$")).match(lines[0]).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^(\\d+|\\d*\\.\\d) microsecs$")).match(lines[0]).hasMatch())
         << lines[0].toStdString();
 }
 
@@ -293,9 +303,19 @@ TEST_F(DiagnosticLogTest, NowhereToWriteDropsLinesSilently)
     TMyLog missingFolder;
     missingFolder.SetLogFileName(PathIn(QStringLiteral("no/such/folder/log.txt")));
     missingFolder.Log("dropped");
-    missingFolder.BlankLine();
 
     EXPECT_TRUE(messages.shown.empty());
+    EXPECT_FALSE(QDir(PathIn(QStringLiteral("no"))).exists());
+}
+
+TEST_F(DiagnosticLogTest, ABlankLineWhoseFolderIsMissingIsReported)
+{
+    ScriptedMessages messages;
+    TMyLog missingFolder;
+    missingFolder.SetLogFileName(PathIn(QStringLiteral("no/such/folder/log.txt")));
+    missingFolder.BlankLine();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].message, QStringLiteral("Failed to create log file"));
     EXPECT_FALSE(QDir(PathIn(QStringLiteral("no"))).exists());
 }
 

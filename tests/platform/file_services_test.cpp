@@ -73,7 +73,7 @@ TEST(Wildcard, MatchesAsUsersWriteThem)
     EXPECT_FALSE(HasWildcard(QStringLiteral("plain.doc")));
 }
 
-TEST(PackedLocalDateTime, PacksLikeFatAndComparesSigned)
+TEST(PackedLocalDateTime, PacksLikeFatAndKeepsTheOrderOfTimes)
 {
     const auto packed = [](int year, int month, int day, int hour, int minute, int second) {
         struct tm local = {};
@@ -86,12 +86,16 @@ TEST(PackedLocalDateTime, PacksLikeFatAndComparesSigned)
         local.tm_isdst = -1;
         return PackedLocalDateTime(timespec{::mktime(&local), 0});
     };
-    EXPECT_EQ(packed(1980, 1, 1, 0, 0, 0), qint32(0x00210000));
+    EXPECT_EQ(packed(1980, 1, 1, 0, 0, 0), quint32(0x00210000));
     EXPECT_EQ(packed(2024, 3, 5, 14, 7, 9), packed(2024, 3, 5, 14, 7, 8)); // two-second steps
     EXPECT_LT(packed(2024, 3, 5, 14, 7, 7), packed(2024, 3, 5, 14, 7, 8));
     EXPECT_LT(packed(2024, 3, 5, 23, 59, 59), packed(2024, 3, 6, 0, 0, 0));
-    EXPECT_LT(packed(2044, 1, 1, 0, 0, 0), 0); // the signed comparison of the packed value, as stored
-    EXPECT_EQ(packed(1979, 12, 31, 23, 59, 59), -1);
+    // From 2044 on the year reaches the top bit: still later than every earlier time.
+    EXPECT_LT(packed(2043, 12, 31, 23, 59, 58), packed(2044, 1, 1, 0, 0, 0));
+    EXPECT_LT(packed(2040, 6, 1, 12, 0, 0), packed(2045, 6, 1, 12, 0, 0));
+    EXPECT_LT(packed(2100, 1, 1, 0, 0, 0), packed(2108, 1, 1, 0, 0, 0));
+    EXPECT_EQ(packed(1979, 12, 31, 23, 59, 59), 0u);
+    EXPECT_LT(packed(1979, 12, 31, 23, 59, 59), packed(1980, 1, 1, 0, 0, 0));
 }
 
 TEST(ListDirectory, ReportsKindsWithoutFollowingLinks)

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 namespace tessel::test {
 
@@ -35,6 +36,8 @@ public:
     void ShowInformation(const QString &message, const QString &detail, int x, int y) override
     {
         shown.push_back({message, detail, x, y});
+        if (onShow)
+            onShow(shown.back());
     }
     bool AskVerify(const QString &message, const QString &detail) override
     {
@@ -48,6 +51,8 @@ public:
 
     std::vector<Shown> shown;
     std::vector<Shown> asked;
+    // Called while a message is "on screen", to look at the program as the user sees it then.
+    std::function<void(const Shown &)> onShow;
 
 private:
     MessagePort *previous_;
