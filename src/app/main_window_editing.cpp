@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -50,6 +51,31 @@ QToolButton *Arrow(QWidget *parent, Qt::ArrowType direction, const QString &name
     return arrow;
 }
 
+// Opens the group menu when the list asks for its menu from the keyboard (the menu key, Shift+F10); the
+// mouse buttons are handled on the list's rows.
+class KeyboardMenuFilter final : public QObject
+{
+public:
+    KeyboardMenuFilter(QObject *parent, std::function<void()> open)
+        : QObject(parent)
+        , open_(std::move(open))
+    {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ContextMenu &&
+            static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
+            open_();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> open_;
+};
+
 } // namespace
 
 void TForm1::CreateEditingControls()
@@ -79,6 +105,11 @@ void TForm1::CreateEditingControls()
     connect(UpDown1Up, &QToolButton::clicked, this, [this] { UpDown1Click(true); });
     connect(UpDown1Down, &QToolButton::clicked, this, [this] { UpDown1Click(false); });
     connect(groupslb, &QListWidget::itemDoubleClicked, this, [this] { Editbackupgroup1Click(); });
+    groupslb->installEventFilter(new KeyboardMenuFilter(this, [this] {
+        const QListWidgetItem *row = groupslb->currentItem();
+        const QRect place = row ? groupslb->visualItemRect(row) : QRect();
+        ShowGroupMenu(groupslb->viewport()->mapToGlobal(place.isValid() ? place.center() : QPoint(0, 0)));
+    }));
 
     // The Tools menu: Options above the settings transfer.
     Options1 = new QAction(QStringLiteral("Options"), this);
@@ -108,6 +139,8 @@ void TForm1::CreateEditingControls()
         }
     };
     findform = new dialogs::Tfindform(find, this);
+    // The search window left open does not keep the program running once the main window is closed.
+    findform->setAttribute(Qt::WA_QuitOnClose, false);
 
     sLabel1->setBuddy(groupslb);
     dialogs::NameControlsForScreenReaders(this);

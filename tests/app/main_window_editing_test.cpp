@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -428,6 +429,14 @@ TEST_F(MainWindowEditing, ControlsCanBeReachedAndReadOut)
     QStringList menu;
     for (const QAction *action : form.PopupMenu1->actions())
         menu << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    // The menu key opens the group menu for the selected row.
+    form.groupslb->setCurrentRow(1);
+    QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                                   form.groupslb->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(form.groupslb, &fromKeyboard);
+    EXPECT_TRUE(form.PopupMenu1->isVisible());
+    EXPECT_TRUE(form.Runthisbackupgroupnowwithsynch1->isVisible());
+    form.PopupMenu1->hide();
     EXPECT_EQ(menu, (QStringList{"Edit backup group", "-", "Run this backup group now", "-",
                                  "Run this backup group now, with synchronizing", "-",
                                  "Run this backup group now, with timestamp and plain copy", "-", "Delete"}));
