@@ -56,7 +56,6 @@ Teditform::Teditform(GroupEditorContext context, QWidget *parent)
     CreateMenu();
     Backuptoarchive1->setVisible(IsDeveloperMachine());
     changed_ = false;
-    itemslb->setFont(font());
     inititem = -1;
     setWindowTitle(QStringLiteral("Editing backup group"));
     nameedit->setText(UnnamedGroup());

@@ -4,6 +4,7 @@
 #include "config/item_line_text.h"
 #include "dialogs/item_editor_form.h"
 #include "dialogs/move_form.h"
+#include "dialogs/results_form.h"
 #include "support/scripted_choosers.h"
 #include "support/scripted_messages.h"
 #include "support/window_checks.h"
@@ -123,6 +124,9 @@ TEST_F(GroupEditor, ShowsTheGroupInThreeColumnsWithReadableControls)
                            "3. Music,  /src/Music,  /dst"}));
     EXPECT_EQ(form->itemslb->currentRow(), 0);
     EXPECT_EQ(form->itemslb->itemHeight(), 19);
+    // The list takes the window's font, also the size its caller gives the window afterwards.
+    SetWindowFontSize(form.get(), 14);
+    EXPECT_EQ(form->itemslb->font().pointSize(), 14);
     EXPECT_FALSE(form->stopbutton->isVisible());
     EXPECT_FALSE(form->pausebutton->isVisible());
     EXPECT_FALSE(form->Backuptoarchive1->isVisible());
