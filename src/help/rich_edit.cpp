@@ -259,8 +259,15 @@ void RichEdit::InsertText(const QString &text)
         cursor_.insertText(start == 0 ? text : text.sliced(start), insertion_);
 }
 
+void RichEdit::SettleEmptyParagraph()
+{
+    if (edit_ && cursor_.block().length() == 1 && cursor_.blockCharFormat() != insertion_)
+        cursor_.setBlockCharFormat(insertion_);
+}
+
 void RichEdit::NewLine()
 {
+    SettleEmptyParagraph();
     cursor_.insertBlock(cursor_.blockFormat(), insertion_);
 }
 
@@ -314,6 +321,7 @@ void RichEdit::EndUpdate()
 {
     if (updateDepth_ == 0 || --updateDepth_ > 0)
         return;
+    SettleEmptyParagraph();
     cursor_.endEditBlock();
     if (edit_)
         edit_->setUpdatesEnabled(updatesWereEnabled_);

@@ -84,6 +84,9 @@ private:
     QTextCharFormat DefaultInsertionFormat() const;
     QTextCharFormat FormatAtCaret() const;
     qreal PointsToPixels(int points) const;
+    // An empty paragraph is as tall as its own format says: it takes the insertion attributes before
+    // the caret leaves it, so a blank line after a heading has the size the text returned to.
+    void SettleEmptyParagraph();
 
     QPointer<QTextEdit> edit_;
     QTextCursor cursor_;

@@ -1,5 +1,6 @@
 #include "render_fixture.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -185,6 +186,29 @@ TEST(RenderText, ParagraphsAndHeadings)
 
     doc.Render("<h5 align=center>Mid");
     EXPECT_EQ(doc.Blocks().back().alignment, ParagraphAlignment::Center);
+}
+
+// The blank line a heading leaves behind it is as tall as the text the heading returns to.
+TEST(RenderText, BlankLinesAfterHeadingsHaveTheBodySize)
+{
+    RenderedDocument doc;
+    doc.Render("<p>body</p>");
+    QTextDocument *document = doc.edit.document();
+    const qreal bodyLine =
+        document->documentLayout()->blockBoundingRect(document->findBlockByNumber(1)).height();
+    for (const char *html : {"<h1>Title</h1><p>Body", "<h2>Title</h2><p>Body", "<h3>Title</h3><p>Body",
+                             "<h1>Title</h1>", "<h2>Title</h2><h3>Next</h3>"}) {
+        SCOPED_TRACE(html);
+        doc.Render(QString::fromUtf8(html));
+        QTextBlock block = document->begin();
+        while (block.isValid() && block.text() != u"Title")
+            block = block.next();
+        ASSERT_TRUE(block.next().isValid());
+        const QTextBlock blank = block.next();
+        EXPECT_EQ(blank.text(), "");
+        EXPECT_EQ(qRound(blank.charFormat().fontPointSize()), 10);
+        EXPECT_NEAR(document->documentLayout()->blockBoundingRect(blank).height(), bodyLine, 0.5);
+    }
 }
 
 TEST(RenderText, StyleRulesApplyAfterTheirBlock)
