@@ -94,8 +94,7 @@ void DoP(RenderState &state)
 {
     RichEdit &edit = state.display;
     state.lastPOpening = state.tag.opening;
-    const int line = edit.CaretLine();
-    if (line > 0 && !TrimControls(edit.LineText(line)).isEmpty())
+    if (!edit.CaretLineBlank() && !edit.CaretOnFirstLine())
         NewLine(state);
     if (!state.tag.opening) {
         RestoreAttributes(state);

@@ -211,6 +211,30 @@ TEST(RenderText, BlankLinesAfterHeadingsHaveTheBodySize)
     }
 }
 
+// A paragraph's blank line before it depends on the display line the caret is on, so a first paragraph
+// that wraps counts as having lines above the caret.
+TEST(RenderText, ParagraphsSeparateFromAWrappedFirstParagraph)
+{
+    const QString wrapped = QStringLiteral("backup items copy folders ").repeated(20);
+    const struct
+    {
+        QString html;
+        QStringList blocks;
+    } cases[] = {
+        {"short<p>next", {"short", "next"}},
+        {wrapped + "<p>next", {wrapped, "", "next"}},
+        {wrapped + "</p>next", {wrapped, "next"}},
+        {"<p>" + wrapped + "</p><p>next", {"", wrapped, "", "next"}},
+        {"<p>   </p>   </p>next", {"", "  next"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.html.left(40).toStdString());
+        RenderedDocument doc;
+        doc.Render(c.html);
+        EXPECT_EQ(doc.BlockTexts(), c.blocks);
+    }
+}
+
 TEST(RenderText, StyleRulesApplyAfterTheirBlock)
 {
     RenderedDocument doc;
