@@ -48,7 +48,9 @@ struct RenderState
     const int marginPixels;
 
     QString source; // the document; the position is kept by the scanner
-    ParsedTag tag;  // the tag being handled: name, opening flag, attributes
+    // A search for the end of a comment that failed from here fails from anywhere after it too.
+    qsizetype noCommentEndFrom = -1;
+    ParsedTag tag; // the tag being handled: name, opening flag, attributes
 
     bool inPre = false;
     bool inStyle = false;

@@ -52,7 +52,9 @@ TEST(RenderText, TagsCommentsAndUnfinishedMarkup)
         {"a<!-- <b>x</b> -->b", {"ab"}},
         {"a<!-- x>b", {"ab"}},   // no "-->": an ordinary tag named "!--"
         {"a<!-->b-->c", {"ac"}}, // "-->" must come after the opening dashes
-        {"a < b", {"a "}},       // no ">" later: rendering stops
+        {"a<!--x>b<!--y>c<!--z-->d", {"ad"}},
+        {"a<!--x>b<!--y>c<!--z>d", {"abcd"}}, // none ends: each is an ordinary tag
+        {"a < b", {"a "}},                    // no ">" later: rendering stops
         {"a <b>b<!-- never closed", {"a b"}},
         {"one<BR/>two<br>three", {"one", "two", "three"}},
         {"x<p>one<P/>two", {"x", "one", "two"}}, // "P/" is a closing P
