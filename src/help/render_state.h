@@ -3,6 +3,7 @@
 #include "help/css.h"
 #include "help/html_tag.h"
 #include "help/link_table.h"
+#include "help/page_pictures.h"
 #include "help/rich_edit.h"
 
 #include <algorithm>
@@ -85,6 +86,8 @@ struct RenderState
     std::array<int, kDeepestListLevel + 1> counter; // -1 bullets, 0 or more numbering
     bool justOpened = false;
     bool inTable = false;
+
+    PagePictures pictures;
 
     // The slot of the current list level in the arrays above.
     std::size_t ListLevel() const { return std::size_t(std::clamp(listDepth, 0, kDeepestListLevel)); }
