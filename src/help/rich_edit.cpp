@@ -383,9 +383,10 @@ int RichEdit::ClientHeight() const
     return edit_->viewport()->height();
 }
 
-int RichEdit::UnderscoreWidth() const
+qreal RichEdit::InsertionAdvance(QChar c) const
 {
-    return std::max(1, QFontMetrics(QGuiApplication::font(), edit_).horizontalAdvance(u'_'));
+    const QFont font = insertion_.font().resolve(edit_->document()->defaultFont());
+    return QFontMetricsF(font, edit_->viewport()).horizontalAdvance(c);
 }
 
 int RichEdit::WindowColor() const

@@ -66,7 +66,8 @@ public:
 
     int ClientWidth() const;
     int ClientHeight() const;
-    int UnderscoreWidth() const; // of "_" in the platform's default font, at least 1
+    // Pixel width of a character in the current insertion font, as it will be drawn.
+    qreal InsertionAdvance(QChar c) const;
     // Pixels a display line of the caret's paragraph can hold; very large when the control does not wrap.
     qreal LineWidth() const;
     int WindowColor() const;

@@ -3,7 +3,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -298,35 +300,65 @@ TEST(RenderText, CenterAndBlockquoteChangeTheParagraph)
     EXPECT_EQ(blocks[2].rightIndent, 0);
 }
 
-int UnderscoresFor(RenderedDocument &doc, const char *html)
+// The drawn width of the rule in the rendered page, and whether it stays on one line.
+struct DrawnRule
 {
-    doc.Render(QString::fromUtf8(html));
-    for (const QString &text : doc.BlockTexts()) {
-        if (text.startsWith('_'))
-            return int(text.size());
+    qreal width = -1;
+    int lines = 0;
+    qreal underscore = 0;
+};
+
+DrawnRule RuleOf(RenderedDocument &doc, const QString &html)
+{
+    doc.Render(html);
+    QTextDocument *document = doc.edit.document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (!block.text().startsWith('_'))
+            continue;
+        document->documentLayout()->blockBoundingRect(block); // lays it out
+        const QTextLayout *layout = block.layout();
+        QFont font = block.begin().fragment().charFormat().font().resolve(document->defaultFont());
+        return {layout->lineAt(0).naturalTextWidth(), layout->lineCount(),
+                QFontMetricsF(font, doc.edit.viewport()).horizontalAdvance('_')};
     }
-    return 0;
+    return {};
 }
 
-TEST(RenderText, RulesCoverAShareOfTheWidth)
+// Rules are measured in the font they are drawn in: never wider than asked, at most one underscore
+// narrower, and a full-width rule stays on its line.
+TEST(RenderText, RulesAreAsWideAsAsked)
 {
     RenderedDocument doc;
-    int clientWidth = 0;
-    int underscore = 0;
+    doc.edit.document()->setDefaultFont(QFont(QStringLiteral("DejaVu Serif"), 16)); // unlike the rule's
+    const qreal lineWidth = doc.edit.viewport()->width() - 2 * doc.edit.document()->documentMargin();
+    ASSERT_GT(lineWidth, 300);
+    const struct
     {
-        RichEdit display(&doc.edit);
-        clientWidth = display.ClientWidth();
-        underscore = display.UnderscoreWidth();
+        const char *html;
+        qreal asked;
+    } cases[] = {
+        {"<hr>", lineWidth * 0.6},
+        {"<hr width=100%>", lineWidth},
+        {"<hr width=250%>", lineWidth},
+        {"<hr width=25%>", lineWidth * 0.25},
+        {"<hr width=100px>", 100},
+        {"<hr width=\"100 PX\">", 100},
+        {"<hr width=100000>", lineWidth},
+        {"<blockquote><hr width=100%></blockquote>", lineWidth - 2 * 30 * doc.edit.logicalDpiX() / 72.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.html);
+        const DrawnRule rule = RuleOf(doc, QString::fromUtf8(c.html));
+        EXPECT_EQ(rule.lines, 1);
+        EXPECT_LE(rule.width, c.asked + 0.5);
+        EXPECT_GT(rule.width, c.asked - rule.underscore - 0.5);
     }
-    ASSERT_GT(clientWidth, 300);
-    const int full = clientWidth / underscore + 1;
-    EXPECT_EQ(UnderscoresFor(doc, "<hr>"), int(std::lround(full * 0.6)));
-    EXPECT_EQ(UnderscoresFor(doc, "<hr width=100%>"), full);
-    EXPECT_EQ(UnderscoresFor(doc, "<hr width=250%>"), full);
-    EXPECT_EQ(UnderscoresFor(doc, "<hr width=100px>"), 100 / underscore + 1);
-    EXPECT_EQ(UnderscoresFor(doc, "<hr width=100000>"), full);
-    EXPECT_EQ(UnderscoresFor(doc, "<hr width=wide>"), 1);
+    EXPECT_NEAR(RuleOf(doc, "<hr width=wide>").width, RuleOf(doc, "<hr width=wide>").underscore, 0.5);
+}
 
+TEST(RenderText, RulesKeepTheirLookAndPutTheTextBack)
+{
+    RenderedDocument doc;
     doc.Render("<b><font color=red size=5>x<hr align=center>y</font></b>");
     const std::vector<test::BlockView> blocks = doc.Blocks();
     ASSERT_EQ(blocks.size(), 3u);
