@@ -313,7 +313,8 @@ void THelpDisplay::ScrollPositionToTop(int position, bool moveCaret, int percent
     const QTextLayout *layout = block.layout();
     const QTextLine line = layout->lineForTextPosition(position - block.position());
     const int first = block.position() + (line.isValid() ? line.textStart() : 0);
-    const qreal y = layout->position().y() + (line.isValid() ? line.y() : 0);
+    // The first line keeps the margin above it.
+    const qreal y = first == 0 ? 0 : layout->position().y() + (line.isValid() ? line.y() : 0);
     if (moveCaret) {
         QTextCursor caret(document());
         caret.setPosition(first);
