@@ -5,6 +5,7 @@
 #include "engine/run_counters.h"
 #include "engine/run_view.h"
 #include "engine/run_windows.h"
+#include "widgets/about_dialog.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -21,6 +22,9 @@ class QTimer;
 
 namespace tessel {
 class BackupLog;
+namespace help {
+class TkxHelpDialog;
+}
 class TMyCheckListBox;
 namespace dialogs {
 class FormRunWindows;
@@ -77,6 +81,12 @@ public:
     QAction *Exportsettings1 = nullptr;
     QAction *Importsettings1 = nullptr;
 
+    QMenu *Help1 = nullptr;
+    QAction *Help2 = nullptr; // also F1
+    QAction *About1 = nullptr;
+    help::TkxHelpDialog *kxHelpDialog1 = nullptr;
+    TkxAboutDialog kxAboutDialog1{this};
+
     QMenu *PopupMenu1 = nullptr;
     QAction *Runthisbackupgroupnow1 = nullptr;
     QAction *N4 = nullptr;
@@ -98,6 +108,10 @@ public:
     void groupslbClick();
     void Timer1Timer();
     void setchecks(bool high);
+    void Help2Click();
+    void About1Click();
+    // Opens the help file beside the program, or says which file is missing.
+    void showhelp();
     // Brings the window forward at another process's request.
     void BringToFront();
 
@@ -126,6 +140,7 @@ protected:
 private:
     void CreateControls();
     void CreateMenus();
+    void CreateHelpMenu();
     void FormCreate(const QStringList &arguments);
     void FormResize();
     void FormDestroy();

@@ -113,6 +113,7 @@ void TForm1::CreateControls()
     groupslb->viewport()->installEventFilter(this);
 
     CreateMenus();
+    CreateHelpMenu();
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kDesignClientWidth, kDesignClientHeight + menuBar()->sizeHint().height());
 }
