@@ -108,6 +108,7 @@ void Thelpdialog::CreateControls()
     contentslb->setGeometry(kListLeft, kListTop, kListWidth, 417);
     contentslb->setFont(QFont(QStringLiteral("Tahoma"), 10));
     contentslb->setAccessibleName(QStringLiteral("Contents"));
+    contentslb->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     contentslabel->setBuddy(contentslb);
 
     HelpDisplay = new THelpDisplay(this);
