@@ -584,7 +584,10 @@ void THelpDisplay::ShowPointerState(int c)
 
 void THelpDisplay::mouseMoveEvent(QMouseEvent *event)
 {
-    QTextEdit::mouseMoveEvent(event);
+    // The base control's own hover handling walks every paragraph of the text on each move; it is only
+    // needed while a button drags a selection.
+    if (event->buttons() != Qt::NoButton)
+        QTextEdit::mouseMoveEvent(event);
     ShowPointerState(CharacterAt(event->position().toPoint()));
 }
 
