@@ -12,13 +12,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace tessel::help {
 
@@ -131,6 +134,8 @@ void Thelpdialog::CreateControls()
     aboutbtn->setGeometry(kListLeft, 452, 25, 25);
     aboutbtn->setVisible(false);
     sb = new QStatusBar(this);
+    customGrip_ = new QSizeGrip(this);
+    customGrip_->setVisible(false);
     HelpDisplay->SetStatusBar(sb);
 
     HelpFindDialog = new THelpFindDialog(this);
@@ -181,6 +186,7 @@ void Thelpdialog::FormResize()
     findbtn->move(copybtn->x() + copybtn->width() + 14, buttonTop);
     aboutbtn->move(aboutbtn->x(), buttonTop);
     closebtn->move(displayLeft + displayWidth - closebtn->width() + 1, closeTop);
+    customGrip_->move(width() - customGrip_->width(), height() - customGrip_->height());
 }
 
 void Thelpdialog::resizeEvent(QResizeEvent *event)
@@ -201,7 +207,8 @@ void Thelpdialog::SetSizeGrip(TSizeGrip grip)
     FSizeGrip = grip;
     if (isVisible())
         sb->setVisible(grip == TSizeGrip::sgStatusBar);
-    sb->setSizeGripEnabled(grip != TSizeGrip::sgNone);
+    sb->setSizeGripEnabled(grip == TSizeGrip::sgStatusBar);
+    customGrip_->setVisible(grip == TSizeGrip::sgCustom);
 }
 
 void Thelpdialog::SetShowAboutButton(bool show)
@@ -330,6 +337,7 @@ void Thelpdialog::UpdateContents()
         for (const TContentsEntry &entry : contents) {
             auto *item = new QListWidgetItem(entry.label, contentslb);
             item->setData(Qt::UserRole, entry.position);
+            item->setSizeHint(QSize(0, contentslb->font().pointSize() + 10));
         }
         const int left = contentslb->x() + contentslb->width() + 15;
         HelpDisplay->setGeometry(left, HelpDisplay->y(), width() - left - 15, HelpDisplay->height());
@@ -478,6 +486,15 @@ bool Thelpdialog::HandleKey(QKeyEvent *event)
 
 bool Thelpdialog::eventFilter(QObject *watched, QEvent *event)
 {
+    // The wheel over the contents list moves its selection without jumping.
+    if (event->type() == QEvent::Wheel && watched == contentslb->viewport()) {
+        const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        contentslb->setFocus();
+        const int row = contentslb->currentRow() + (delta <= 0 ? 1 : -1);
+        if (row >= 0 && row < contentslb->count())
+            contentslb->setCurrentRow(row);
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && watched != HelpFindDialog &&
         !HelpFindDialog->isAncestorOf(qobject_cast<QWidget *>(watched))) {
         auto *key = static_cast<QKeyEvent *>(event);
@@ -490,6 +507,13 @@ bool Thelpdialog::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void Thelpdialog::mousePressEvent(QMouseEvent *event)
+{
+    if (contentslb->isVisible())
+        contentslb->setFocus();
+    QDialog::mousePressEvent(event);
 }
 
 void Thelpdialog::keyPressEvent(QKeyEvent *event)
@@ -512,6 +536,7 @@ void Thelpdialog::showEvent(QShowEvent *event)
     emit Shown();
     aboutbtn->setVisible(FShowAboutButton);
     sb->setVisible(FSizeGrip == TSizeGrip::sgStatusBar);
+    customGrip_->setVisible(FSizeGrip == TSizeGrip::sgCustom);
     setWindowTitle(Ftitle);
     Timer1->start();
 }

@@ -8,6 +8,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSizeGrip;
 class QStatusBar;
 class QTimer;
 class QToolButton;
@@ -120,6 +121,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -142,6 +144,7 @@ private:
     int numfindfound = 0;
     int startingpos = 0;
     bool htmlSet_ = false;
+    QSizeGrip *customGrip_ = nullptr;
 };
 
 } // namespace tessel::help

@@ -231,6 +231,24 @@ TEST_F(HelpDisplayTest, CopyTakesTheVisibleLines)
     EXPECT_TRUE(text.endsWith("\r\n"));
 }
 
+TEST_F(HelpDisplayTest, AddOperationsWriteHeadingsAndLines)
+{
+    display.Clear();
+    display.AddMainHeading("Main", 0x0000FF, THelpDisplay::kNoColor);
+    display.AddText("body", THelpDisplay::kNoColor, THelpDisplay::kNoColor);
+    display.AddLine("last line", THelpDisplay::kNoColor, THelpDisplay::kNoColor);
+    const QTextBlock first = display.document()->firstBlock();
+    EXPECT_EQ(first.text(), "Main");
+    EXPECT_TRUE(first.blockFormat().alignment() & Qt::AlignHCenter);
+    QTextCursor main(display.document());
+    main.setPosition(1);
+    EXPECT_EQ(main.charFormat().foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(display.document()->lastBlock().text(), "last line");
+    EXPECT_TRUE(display.toPlainText().contains("body"));
+    QTextCursor body = display.document()->find("body");
+    EXPECT_NE(body.charFormat().foreground().color(), QColor(255, 0, 0)); // the colour was put back
+}
+
 TEST(HelpDisplayLiterals, LongTextBecomesJoinedLiterals)
 {
     test::ScriptedMessages messages;

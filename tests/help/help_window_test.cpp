@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,25 @@ TEST_F(HelpWindowTest, KeysScrollAndEscapeCloses)
     EXPECT_EQ(bar->value(), 0);
     QTest::keyClick(window.HelpDisplay, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(HelpWindowTest, WheelOverTheContentsMovesTheSelectionWithoutJumping)
+{
+    window.contentslb->setCurrentRow(0);
+    const int scrolled = window.HelpDisplay->verticalScrollBar()->value();
+    const QPointF middle(window.contentslb->viewport()->rect().center());
+    const auto turn = [&](int delta) {
+        QWheelEvent wheel(middle, window.contentslb->viewport()->mapToGlobal(middle), {}, QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window.contentslb->viewport(), &wheel);
+    };
+    turn(-120);
+    turn(-120);
+    turn(-120); // not past the last
+    EXPECT_EQ(window.contentslb->currentRow(), 2);
+    turn(120);
+    EXPECT_EQ(window.contentslb->currentRow(), 1);
+    EXPECT_EQ(window.HelpDisplay->verticalScrollBar()->value(), scrolled);
 }
 
 class HelpComponentTest : public ::testing::Test
