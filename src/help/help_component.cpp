@@ -79,6 +79,8 @@ void TkxHelpDialog::CreateHelpDialog()
     if (HelpDialogCreated())
         return;
     auto *window = new Thelpdialog(nullptr);
+    // Help stays open beside the program's window but never keeps the program running once that closes.
+    window->setAttribute(Qt::WA_QuitOnClose, false);
     helpDialog_ = window;
     window->resize(FormWidth, FormHeight);
     if (PositionCentered)

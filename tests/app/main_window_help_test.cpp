@@ -89,6 +89,19 @@ TEST_F(MainWindowHelp, F1OpensHelpFromAnywhereAndShiftF1DoesNot)
     help->close();
 }
 
+TEST_F(MainWindowHelp, ClosingTheMainWindowWithHelpOpenEndsTheProgram)
+{
+    WriteHelpFile();
+    TForm1 window({});
+    window.show();
+    window.showhelp();
+    ASSERT_TRUE(window.kxHelpDialog1->Visible());
+    // As the program runs: the event loop ends when its window closes, not when help closes too.
+    QTimer::singleShot(0, &window, [&window] { window.close(); });
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QApplication::exec(), 0);
+}
+
 TEST_F(MainWindowHelp, AMissingHelpFileIsNamed)
 {
     TForm1 window({});
