@@ -127,6 +127,12 @@ TEST_F(HelpWindowTest, CopyPutsTheDisplayedLinesOnTheClipboard)
 
 TEST_F(HelpWindowTest, CopyingCanBeRefused)
 {
+    window.HelpDisplay->setFocus();
+    QTest::keyClick(window.HelpDisplay, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window.HelpDisplay, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QApplication::clipboard()->text().contains("Running paragraph 39"))
+        << QApplication::clipboard()->text().left(80).toStdString();
+
     window.SetAllowCopy(false);
     EXPECT_FALSE(window.copybtn->isVisible());
     QApplication::clipboard()->setText("before");
