@@ -318,6 +318,9 @@ bool RichEdit::CaretLineBlank() const
 {
     if (!CaretParagraphHasText())
         return true;
+    // Blanks never start a display line of their own, so the last line holds the paragraph's last text.
+    if (cursor_.atBlockEnd())
+        return false;
     const CaretLineSpan span = CaretLineInParagraph();
     const QTextBlock block = cursor_.block();
     const QTextDocument *document = edit_->document();
