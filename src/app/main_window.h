@@ -5,6 +5,7 @@
 #include "engine/run_counters.h"
 #include "engine/run_view.h"
 #include "engine/run_windows.h"
+#include "widgets/about_dialog.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -23,6 +24,9 @@ class QToolButton;
 
 namespace tessel {
 class BackupLog;
+namespace help {
+class TkxHelpDialog;
+}
 class TMyCheckListBox;
 namespace dialogs {
 class FormRunWindows;
@@ -93,6 +97,12 @@ public:
     QAction *Exportsettings1 = nullptr;
     QAction *Importsettings1 = nullptr;
 
+    QMenu *Help1 = nullptr;
+    QAction *Help2 = nullptr; // also F1
+    QAction *About1 = nullptr;
+    help::TkxHelpDialog *kxHelpDialog1 = nullptr;
+    TkxAboutDialog kxAboutDialog1{this};
+
     QMenu *PopupMenu1 = nullptr;
     QAction *Editbackupgroup1 = nullptr;
     QAction *deletegroupitem = nullptr;
@@ -125,6 +135,10 @@ public:
     void groupslbClick();
     void Timer1Timer();
     void setchecks(bool high);
+    void Help2Click();
+    void About1Click();
+    // Opens the help file beside the program, or says which file is missing.
+    void showhelp();
     // Brings the window forward at another process's request.
     void BringToFront();
 
@@ -166,6 +180,7 @@ private:
     // Add, Edit, Delete, the arrows, the group menu's Edit and Delete, and Options.
     void CreateEditingControls();
     void swapgrouprows(int first, int second);
+    void CreateHelpMenu();
     void FormCreate(const QStringList &arguments);
     void FormResize();
     void FormDestroy();

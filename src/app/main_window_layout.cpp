@@ -116,6 +116,7 @@ void TForm1::CreateControls()
 
     CreateMenus();
     CreateEditingControls();
+    CreateHelpMenu();
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kDesignClientWidth, kDesignClientHeight + menuBar()->sizeHint().height());
 }
