@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "prepared_data_folder.h"
+
 #include "common/program_folders.h"
 #include "dialogs/find_form.h"
 #include "dialogs/group_editor_form.h"
@@ -37,35 +39,7 @@ QByteArray Crlf(QByteArray text)
     return text.replace("\n", "\r\n");
 }
 
-// A data folder holding the given settings file, and a program folder of its own.
-class DataFolder
-{
-public:
-    explicit DataFolder(const QByteArray &settings)
-    {
-        SetProgramFolder(programFolder_.path());
-        dataFolder_ = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) +
-                      QStringLiteral("/QuorlanSoftware/TesselBackup");
-        QDir(dataFolder_).removeRecursively();
-        QDir().mkpath(dataFolder_);
-        QFile file(SettingsFile());
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(settings);
-    }
-    ~DataFolder() { QDir(dataFolder_).removeRecursively(); }
-
-    QString SettingsFile() const { return dataFolder_ + QStringLiteral("/backupdata.ini"); }
-    QByteArray Saved() const
-    {
-        QFile file(SettingsFile());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    QString Path() const { return programFolder_.path(); }
-
-private:
-    QTemporaryDir programFolder_;
-    QString dataFolder_;
-};
+using DataFolder = tessel::test::PreparedDataFolder;
 
 const QByteArray kInterface = "[Information]\nProgram=Quorlan's Tessel Backup\nVersion=1.85\n\n[Interface]\n"
                               "CheckedGroups=%CHECKS%\nPriority=1\nShowAdvancedOptions=0\nVerboseLogging=0\n"
