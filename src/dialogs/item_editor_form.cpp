@@ -290,10 +290,10 @@ void Tedititemform::copybuttonClick()
 
 QString Tedititemform::StartFolder(const QString &text, const QString &fallback) const
 {
-    const QString trimmed = TrimmedText(text);
+    QString trimmed = TrimmedText(text);
     if (FolderExists(trimmed))
         return trimmed;
-    const QString folder = FolderPart(trimmed);
+    QString folder = FolderPart(trimmed);
     if (FolderExists(folder))
         return folder;
     return fallback;

@@ -154,11 +154,10 @@ int CarryMetadata(int from, int to, const struct stat &info)
     if (CopiesCarryOwners()) {
         // Most copies already have the source's owner (root's own files): a look costs less than a change.
         struct stat made;
-        if (::fstat(to, &made) == 0 && made.st_uid == info.st_uid && made.st_gid == info.st_gid)
-            ownerCarried = true;
-        else if (::fchown(to, info.st_uid, info.st_gid) == 0)
-            ownerCarried = true;
-        else if (!OwnerRefused(errno))
+        const bool alreadyOwned =
+            ::fstat(to, &made) == 0 && made.st_uid == info.st_uid && made.st_gid == info.st_gid;
+        ownerCarried = alreadyOwned || ::fchown(to, info.st_uid, info.st_gid) == 0;
+        if (!ownerCarried && !OwnerRefused(errno))
             return errno;
     }
     const bool ownerAccessNeeded = folder && !CopiesCarryOwners();
