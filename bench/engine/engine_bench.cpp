@@ -1,7 +1,7 @@
 // The engine's benchmark driver: makes the workloads, changes them between runs, and runs one backup
 // item through the folder engine with a run view that only counts what it is told.
 //
-//   engine_bench make W1|W2|W3|W1x10 <folder>     a fixed tree (same seed, same bytes, same times)
+//   engine_bench make W1|W2|W3|W1x10|SPARSE <folder>   a fixed tree (same seed, same bytes, same times)
 //   engine_bench run <source> <dest> <copytype> <propagate> [flush]
 //                                                  flush: then syncfs what was written, as a run's end does;
 //                                                  TESSEL_WORKERS sets the workers, as for the program
@@ -125,6 +125,20 @@ int Make(const QString &kind, const QString &root)
             ::utimensat(AT_FDCWD, it->constData(), times, 0);
         }
         return 0;
+    }
+    if (kind == QLatin1String("SPARSE")) {
+        // One 1 GiB file holding 4 MiB of data in four regions, holes everywhere else.
+        const std::vector<char> block = RandomBytes(random, size_t(1) << 20);
+        const int fd =
+            ::open(QByteArray(base + "/image.raw").constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::ftruncate(fd, off_t(1) << 30) != 0)
+            return 1;
+        for (const off_t mib : {0, 333, 666, 1023})
+            if (::pwrite(fd, block.data(), block.size(), mib << 20) != ssize_t(block.size()))
+                return 1;
+        const timespec times[2] = {{kTreeTime, 0}, {kTreeTime, 0}};
+        ::futimens(fd, times);
+        return ::close(fd) == 0 ? 0 : 1;
     }
     const bool medium = kind == QLatin1String("W2");
     if (!medium && kind != QLatin1String("W3"))

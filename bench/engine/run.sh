@@ -5,6 +5,7 @@
 #   BENCH_SCRATCH  scratch folder on the real disk (default /var/tmp/tessel-bench-engine)
 #   BENCH_RUNS     runs per command (default 5)
 #   BENCH_SCALE=1  also the 200,000-file memory check (takes minutes)
+#   BENCH_BASELINE an engine_bench built from an earlier version: W1 and W3 first backups run it too
 set -euo pipefail
 build=${BENCH_BUILD:?BENCH_BUILD must name the release build folder}
 driver=$build/bench/engine/engine_bench
@@ -30,7 +31,14 @@ else
 fi
 
 echo "making workloads in $scratch ..."
-for w in W1 W2 W3; do "$driver" make $w "$scratch/src/${w,,}"; done
+for w in W1 W2 W3 SPARSE; do "$driver" make $w "$scratch/src/${w,,}"; done
+if [[ -n ${BENCH_BASELINE:-} && ! -x $BENCH_BASELINE ]]; then
+  echo "engine bench: $BENCH_BASELINE is not built" >&2; exit 1
+fi
+before() { # before <arguments of run>: hyperfine's name and command for the baseline, when there is one
+  before=()
+  [[ -z ${BENCH_BASELINE:-} ]] || before=(-n "engine before" "$BENCH_BASELINE run $*")
+}
 
 results=$scratch/results
 mkdir -p "$results"
@@ -47,8 +55,10 @@ bench() { # bench <name> <title> <prepare> -n name cmd ...
 
 w1=$scratch/src/w1 w2=$scratch/src/w2 w3=$scratch/src/w3 out=$scratch/out
 
+before "$w1 $out 0 0"
 bench w1-first "W1 first full backup (20,000 small files)" "rm -rf $out; mkdir -p $out; $drop" \
-  -n engine "$driver run $w1 $out 0 0" -n "cp -a" "cp -a $w1 $out/" -n "rsync -a" "rsync -a $w1 $out/"
+  -n engine "$driver run $w1 $out 0 0" "${before[@]}" \
+  -n "cp -a" "cp -a $w1 $out/" -n "rsync -a" "rsync -a $w1 $out/"
 
 # Workers listing folders ahead of the walk (TESSEL_WORKERS), against time, beside the tools.
 by_workers() { # by_workers <copytype>: the engine's W1 run with 1, 2, 4, 8 and 16 workers
@@ -94,10 +104,25 @@ bench w1-durable "W1 first full backup, on the disk when done" "rm -rf $out; mkd
   -n "engine without flush" "$driver run $w1 $out 0 0"
 
 runs=3
+before "$w3 $out 0 0"
 bench w3-first "W3 first full backup (one 1 GiB file)" "rm -rf $out; mkdir -p $out; $drop" \
-  -n engine "$driver run $w3 $out 0 0" -n "cp -a" "cp -a $w3 $out/" -n "rsync -a" "rsync -a $w3 $out/"
+  -n engine "$driver run $w3 $out 0 0" "${before[@]}" \
+  -n "cp -a" "cp -a $w3 $out/" -n "rsync -a" "rsync -a $w3 $out/"
 bench w3-durable "W3 first full backup, on the disk when done" "rm -rf $out; mkdir -p $out; $drop" \
   -n "engine + flush" "$driver run $w3 $out 0 0 flush" -n "cp -a; sync" "cp -a $w3 $out/ && sync"
+
+sparse=$scratch/src/sparse
+# The engine's process start (Qt read back from disk after the cache is dropped) is a large part of so
+# short a run: "engine on an empty folder" shows it, and the line inside one run below the copy alone.
+empty=$scratch/src/empty; mkdir -p "$empty"
+bench sparse-first "Sparse: one 1 GiB file holding 4 MiB of data in four regions" "rm -rf $out; mkdir -p $out; $drop" \
+  -n engine "$driver run $sparse $out 0 0" -n "cp -a" "cp -a $sparse $out/" -n "rsync -aS" "rsync -aS $sparse $out/" \
+  -n "engine on an empty folder" "$driver run $empty $out 0 0"
+rm -rf "$out"; mkdir -p "$out/engine" "$out/cp"
+"$driver" run "$sparse" "$out/engine" 0 0 2>/dev/null; cp -a "$sparse" "$out/cp/"
+eval "$drop"; echo -n "  inside one run, cold cache: "; "$driver" run "$sparse" "$out/inside" 0 0 2>&1 | cut -d, -f1
+blocks() { stat -c %b "$1/image.raw"; }
+echo "  512-byte blocks used: source $(blocks "$sparse"), engine $(blocks "$out/engine/sparse"), cp -a $(blocks "$out/cp/sparse")"
 rm -rf "$out"
 
 echo "Engine inside one run (no process start): W1 first full backup and re-run, cold cache;"

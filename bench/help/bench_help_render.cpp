@@ -1,10 +1,14 @@
 // Times the rendering of a generated 1 MiB help page of mixed markup: headings, paragraphs, lists,
-// tables, links, anchors, entities and style rules. The page is the same on every run.
+// tables, links, anchors, entities and style rules; then of damaged pages that must stay linear (1 MiB
+// of unfinished comments, 1 MiB of paragraph ends among blanks) and of a page that shows one large photo
+// four times at 9000 pixels. The pages are the same on every run.
 #include "help/html_renderer.h"
 #include "help/rich_edit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -44,24 +48,17 @@ QString GeneratePage(qsizetype targetBytes)
     return page + QStringLiteral("</body></html>");
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+struct Timing
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QString page = GeneratePage(qsizetype(1) << 20);
+    double wallMs = 1e9;
+    double cpuMs = 1e9;
+};
 
-    QTextEdit edit;
-    edit.resize(800, 600);
-    edit.show();
-    tessel::help::TLinkTable links;
-
-    // Wall time depends on what else the machine is doing; processor time of this process does not.
-    double best = 1e9;
-    double bestCpu = 1e9;
-    for (int round = 0; round < 3; ++round) {
+// Best of a few rounds; wall time depends on what else the machine is doing, processor time does not.
+Timing TimeRender(QTextEdit &edit, const QString &page, tessel::help::TLinkTable &links, int rounds)
+{
+    Timing best;
+    for (int round = 0; round < rounds; ++round) {
         edit.clear(); // the previous page is thrown away outside the measurement
         QElapsedTimer timer;
         timer.start();
@@ -70,11 +67,51 @@ int main(int argc, char **argv)
             tessel::help::RichEdit display(&edit);
             tessel::help::RenderHTML(display, page, true, 0xFF0000, QString(), links, 40);
         }
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-        bestCpu = std::min(bestCpu, double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC);
+        best.wallMs = std::min(best.wallMs, timer.nsecsElapsed() / 1e6);
+        best.cpuMs = std::min(best.cpuMs, double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC);
     }
+    return best;
+}
+
+void Report(const char *what, const Timing &timing, int rounds)
+{
+    std::printf("help render: %-44s %8.1f ms wall, %8.1f ms processor time (best of %d)\n", what,
+                timing.wallMs, timing.cpuMs, rounds);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const qsizetype mebibyte = qsizetype(1) << 20;
+    const QString page = GeneratePage(mebibyte);
+
+    QTextEdit edit;
+    edit.resize(800, 600);
+    edit.show();
+    tessel::help::TLinkTable links;
+
+    const Timing mixed = TimeRender(edit, page, links, 3);
     std::printf("help render: %lld bytes of markup, %d paragraphs, %lld links\n", qlonglong(page.size()),
                 edit.document()->blockCount(), qlonglong(links.size()));
-    std::printf("help render: RenderHTML %.1f ms wall, %.1f ms processor time (best of 3)\n", best, bestCpu);
+    Report("RenderHTML, mixed page", mixed, 3);
+
+    const QString unfinished = QStringLiteral("<!-- no end> text ");
+    const QString comments = unfinished.repeated(mebibyte / unfinished.size());
+    Report("1 MiB of \"<!-- no end>\" without \"-->\"", TimeRender(edit, comments, links, 2), 2);
+    const QString blankParagraph = QStringLiteral("<p>text") + QStringLiteral(" </p>").repeated(mebibyte / 5);
+    Report("1 MiB of \"</p>\" in a paragraph of blanks", TimeRender(edit, blankParagraph, links, 2), 2);
+
+    QTemporaryDir folder;
+    const QString photo = folder.filePath(QStringLiteral("photo.jpg"));
+    QImage picture(4000, 3000, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    if (folder.isValid() && picture.save(photo, "JPEG")) {
+        const QString pictures = QStringLiteral("<img src=\"%1\" width=9000>").arg(photo).repeated(4);
+        Report("four 4000x3000 photos at width 9000", TimeRender(edit, pictures, links, 1), 1);
+    }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "engine/run_counters.h"
 #include "engine/run_view.h"
 #include "engine/run_windows.h"
+#include "widgets/about_dialog.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -16,15 +17,20 @@ class QProgressBar;
 class QPushButton;
 class QSessionManager;
 class QTimer;
+class QToolButton;
 
 #include <array>
 #include <memory>
 
 namespace tessel {
 class BackupLog;
+namespace help {
+class TkxHelpDialog;
+}
 class TMyCheckListBox;
 namespace dialogs {
 class FormRunWindows;
+class Tfindform;
 class Tresultsform;
 } // namespace dialogs
 namespace engine {
@@ -63,6 +69,10 @@ public:
     // Controls, named as the window's users know them.
     TMyCheckListBox *groupslb = nullptr;
     QLabel *sLabel1 = nullptr;
+    QPushButton *addbutton = nullptr;
+    QPushButton *editbutton = nullptr;
+    QPushButton *deletebutton = nullptr;
+    QPushButton *searchbtn = nullptr;
     QPushButton *backupbutton = nullptr;
     QPushButton *pausebutton = nullptr;
     QPushButton *quitbutton = nullptr;
@@ -72,6 +82,9 @@ public:
     QProgressBar *pb = nullptr;
     QLabel *numfileslabel = nullptr;
     QTimer *Timer1 = nullptr;
+    // The up-down arrows that move the selected group.
+    QToolButton *UpDown1Up = nullptr;
+    QToolButton *UpDown1Down = nullptr;
 
     QMenu *Priority1 = nullptr;
     QAction *High1 = nullptr;
@@ -80,10 +93,19 @@ public:
     QAction *Viewlog1 = nullptr;
     QAction *Clearlog1 = nullptr;
     QMenu *ools1 = nullptr;
+    QAction *Options1 = nullptr;
     QAction *Exportsettings1 = nullptr;
     QAction *Importsettings1 = nullptr;
 
+    QMenu *Help1 = nullptr;
+    QAction *Help2 = nullptr; // also F1
+    QAction *About1 = nullptr;
+    help::TkxHelpDialog *kxHelpDialog1 = nullptr;
+    TkxAboutDialog kxAboutDialog1{this};
+
     QMenu *PopupMenu1 = nullptr;
+    QAction *Editbackupgroup1 = nullptr;
+    QAction *deletegroupitem = nullptr;
     QAction *Runthisbackupgroupnow1 = nullptr;
     QAction *N4 = nullptr;
     QAction *Runthisbackupgroupnowwithsynch1 = nullptr;
@@ -91,6 +113,15 @@ public:
     QAction *Runthisbackupgroupnowwithtimestamp1 = nullptr;
 
     // Handlers.
+    // "&Add", and every group edit (editing true).
+    void addbuttonClick(bool editing = false);
+    void Editbackupgroup1Click();
+    void editregistryentry();
+    void deletebuttonClick();
+    void UpDown1Click(bool up);
+    void Options1Click();
+    // Shows the search window beside this one without waiting for it.
+    void searchbtnClick();
     void backupbuttonClick();
     void pausebuttonClick();
     void quitbuttonClick();
@@ -104,8 +135,21 @@ public:
     void groupslbClick();
     void Timer1Timer();
     void setchecks(bool high);
+    void Help2Click();
+    void About1Click();
+    // Opens the help file beside the program, or says which file is missing.
+    void showhelp();
     // Brings the window forward at another process's request.
     void BringToFront();
+
+    // The position (from 1) of the item the next group edit preselects, or -1.
+    int initedititem = -1;
+    // A group edit is open (false while a new group is being added).
+    bool editingexistinggroup = false;
+    // The search window, made with this window and alive as long as it.
+    dialogs::Tfindform *findform = nullptr;
+    // How often a refused command has beeped, for those who check that it did.
+    int BeepCount() const { return beepcount_; }
 
     // The group list's rows as the settings file stores them: "1" per checked row, "0" otherwise.
     QString CheckedRowsText() const;
@@ -133,6 +177,10 @@ protected:
 private:
     void CreateControls();
     void CreateMenus();
+    // Add, Edit, Delete, the arrows, the group menu's Edit and Delete, and Options.
+    void CreateEditingControls();
+    void swapgrouprows(int first, int second);
+    void CreateHelpMenu();
     void FormCreate(const QStringList &arguments);
     void FormResize();
     void FormDestroy();
@@ -173,6 +221,7 @@ private:
     bool withoutdisplay_ = false;
     bool endrequested_ = false; // a termination signal arrived
     bool shownonce_ = false;
+    int beepcount_ = 0;
 };
 
 } // namespace tessel::app

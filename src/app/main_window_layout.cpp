@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 namespace tessel::app {
 namespace {
@@ -23,6 +24,7 @@ constexpr int kListTop = 36;
 constexpr int kListRightMargin = kDesignClientWidth - (33 + 345);
 constexpr int kListBottomMargin = kDesignClientHeight - (36 + 509);
 constexpr int kButtonRightMargin = kDesignClientWidth - 403;
+constexpr int kUpDownTop = 495;
 constexpr int kMinimumWidth = 400;
 constexpr int kMinimumHeight = 600;
 
@@ -113,6 +115,8 @@ void TForm1::CreateControls()
     groupslb->viewport()->installEventFilter(this);
 
     CreateMenus();
+    CreateEditingControls();
+    CreateHelpMenu();
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kDesignClientWidth, kDesignClientHeight + menuBar()->sizeHint().height());
 }
@@ -173,8 +177,12 @@ void TForm1::FormResize()
     // Anchored controls: the list to all four sides, the buttons to the top right.
     groupslb->setGeometry(kListLeft, kListTop, qMax(0, clientWidth - kListLeft - kListRightMargin),
                           qMax(0, clientHeight - kListTop - kListBottomMargin));
-    for (QPushButton *button : {backupbutton, pausebutton, quitbutton})
+    for (QPushButton *button :
+         {addbutton, editbutton, deletebutton, searchbtn, backupbutton, pausebutton, quitbutton})
         button->move(clientWidth - kButtonRightMargin, button->y());
+    // The arrows keep their distance from the bottom edge.
+    UpDown1Up->move(UpDown1Up->x(), clientHeight - (kDesignClientHeight - kUpDownTop));
+    UpDown1Down->move(UpDown1Down->x(), UpDown1Up->y() + UpDown1Up->height());
 
     // The status area follows the list's bottom edge.
     itemlabel->show();

@@ -111,6 +111,7 @@ void TForm1::ProcessPendingMessages()
 
 void TForm1::busybeep()
 {
+    ++beepcount_;
     QApplication::beep();
 }
 

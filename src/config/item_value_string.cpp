@@ -1,23 +1,13 @@
 #include "config/item_value_string.h"
 
+#include "config/item_line_text.h"
+
 namespace tessel {
 namespace {
 
 QString Flag(bool value)
 {
     return value ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-// Leading and trailing blanks and control characters removed.
-QString Trimmed(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= u' ')
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= u' ')
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 } // namespace
@@ -54,7 +44,7 @@ QString getitemfield(const QString &key, const QString &value)
 titemrecord ItemRecordFromString(const QString &value)
 {
     const auto trimmedField = [&value](const char *key) {
-        return Trimmed(getitemfield(QLatin1String(key), value));
+        return TrimmedText(getitemfield(QLatin1String(key), value));
     };
 
     titemrecord item;

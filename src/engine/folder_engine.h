@@ -13,8 +13,10 @@
 
 #include <chrono>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace tessel {
 class BackupLog;
@@ -82,8 +84,13 @@ private:
                           const Folder &folder);
     void QueueSubfolders(const QString &rootfolder, Folder &folder, bool changedroot);
     bool SourceIsThere(const QString &source); // counts and lists a missing source
-    bool EnsureDestinationFolder(const QString &folder);
-    int MakeDestinationFolder(const QString &folder); // 0 or errno
+    bool EnsureDestinationFolder(const QString &folder, const QString &sourceFolder);
+    // 0 or errno; a new folder gets the metadata of sourceFolder, unless that is empty.
+    int MakeDestinationFolder(const QString &folder, const QString &sourceFolder);
+
+    // Hard links: a further name of a file already copied in this item is linked to that copy.
+    void CopyOrLink(const QString &source, const QString &destination, const platform::DirectoryEntry &entry);
+    void RememberUpToDateCopy(const QString &destination, const platform::DirectoryEntry &entry);
 
     // Deletion propagation.
     void DeletionPhase(const QString &rootfolder, const QString &destfolder, Folder &folder, bool recurse,
@@ -116,6 +123,8 @@ private:
     QString destinationRoot_;
     QString stampSuffix_;
     QSet<QString> failedFolderTexts_; // case-folded "Folder: " entries already listed
+    using SourceIdentity = std::pair<dev_t, ino_t>;
+    std::map<SourceIdentity, QString> copiesOfLinkedFiles_; // this item's copies of files with several names
     platform::WrittenFileSystems writtenFileSystems_;
 
     std::chrono::milliseconds messageInterval_{25};

@@ -4,6 +4,7 @@
 #include "engine/folder_engine.h"
 #include "engine/folder_engine_internal.h"
 #include "log/backup_log.h"
+#include "platform/file_metadata.h"
 #include "platform/file_operations.h"
 #include "platform/file_status.h"
 #include "platform/wildcard.h"
@@ -69,6 +70,7 @@ void FolderEngine::process(const QString &sourceArgument, const QString &destArg
 
     typedDest_ = StripBackslash(dest).isEmpty() ? QStringLiteral("/") : StripBackslash(dest);
     destinationRoot_.clear();
+    copiesOfLinkedFiles_.clear();
     stampSuffix_ = keepprev ? QLatin1String(kStampSuffixPrefix) + DateTimeStamp() : QString();
 
     bool propagate = propagateArgument != 0;
@@ -133,7 +135,7 @@ void FolderEngine::process(const QString &sourceArgument, const QString &destArg
         if (lookAhead_ && !first)
             nextListings_ = lookAhead_->Take([this] { LetMessagesRun(); }, std::chrono::milliseconds(10));
         const size_t queuedBefore = folderqueue_.size();
-        if (EnsureDestinationFolder(destfolder))
+        if (EnsureDestinationFolder(destfolder, entry))
             MyCompareAndCopyFilesInFolder(entry, destfolder, pattern, copytype, recurse, true, propagate,
                                           keepprev, changedroot, first);
         nextListings_.reset();
@@ -166,20 +168,35 @@ bool FolderEngine::SourceIsThere(const QString &source)
     return false;
 }
 
-int FolderEngine::MakeDestinationFolder(const QString &folder)
+int FolderEngine::MakeDestinationFolder(const QString &folder, const QString &sourceFolder)
 {
     // The destination the user typed is followed as named, as a link to another drive may well be meant;
     // below it every folder is the walk's own, and a link there would send copies and deletions elsewhere.
     const QString base = AddBackslash(typedDest_);
-    if (folder.startsWith(base))
+    const bool below = folder.startsWith(base);
+    if (!sourceFolder.isEmpty() && !platform::EntryExists(folder)) {
+        // A new folder is made complete with the source folder's attributes, ACLs, owner and mode; the
+        // levels above it, which have no source folder here, are plain folders.
+        const QString parent = StripBackslash(folder).section(QLatin1Char('/'), 0, -2);
+        if (!parent.isEmpty()) {
+            const int parentError = below ? platform::MakeRealFolderBelow(typedDest_, parent.mid(base.size()))
+                                          : platform::MakeFolderPath(parent);
+            if (parentError)
+                return parentError;
+        }
+        const int error = platform::MakeFolderLike(sourceFolder, folder);
+        if (error != ENOTDIR) // ENOTDIR: something took the name meanwhile, dealt with below
+            return error;
+    }
+    if (below)
         return platform::MakeRealFolderBelow(typedDest_, folder.mid(base.size()));
     return platform::MakeRealFolderBelow(folder, QString());
 }
 
-bool FolderEngine::EnsureDestinationFolder(const QString &folder)
+bool FolderEngine::EnsureDestinationFolder(const QString &folder, const QString &sourceFolder)
 {
     const bool existed = IsExistingFolder(folder);
-    if (MakeDestinationFolder(folder) == 0) {
+    if (MakeDestinationFolder(folder, sourceFolder) == 0) {
         if (!existed)
             writtenFileSystems_.Note(folder);
         return true;
@@ -265,6 +282,7 @@ void FolderEngine::CopyMatchingFile(const QString &rootfolder, const QString &de
     const QString destinationName = JoinPath(destfolder, entry.name);
     if (!shouldcopy(entry, destinationName, copytype, folder)) {
         ++counters_.filesskipped;
+        RememberUpToDateCopy(destinationName, entry);
         return;
     }
     if (keepprev) {
@@ -279,13 +297,13 @@ void FolderEngine::CopyMatchingFile(const QString &rootfolder, const QString &de
             QString target = destfolder;
             if (copytype != 0) {
                 target = timestampedfolder(destfolder, destinationRoot_, stampSuffix_);
-                MakeDestinationFolder(target);
+                MakeDestinationFolder(target, rootfolder);
             }
-            copythefile(sourcePath, JoinPath(target, entry.name), entry.status.size, entry.status.kind);
+            CopyOrLink(sourcePath, JoinPath(target, entry.name), entry);
             return;
         }
     }
-    copythefile(sourcePath, destinationName, entry.status.size, entry.status.kind);
+    CopyOrLink(sourcePath, destinationName, entry);
 }
 
 bool FolderEngine::shouldcopy(const DirectoryEntry &source, const QString &destination, quint8 copytype,

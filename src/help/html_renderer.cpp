@@ -115,10 +115,14 @@ bool RenderTag(RenderState &state, qsizetype &position)
 
     if (next < n && source[next] == u'!' && next + 5 < n && source[next + 1] == u'-' &&
         source[next + 2] == u'-') {
-        const qsizetype close = source.indexOf(u"-->", next + 3);
-        if (close >= 0) {
-            position = close + 3;
-            return true;
+        const qsizetype searchFrom = next + 3;
+        if (state.noCommentEndFrom < 0 || searchFrom < state.noCommentEndFrom) {
+            const qsizetype close = source.indexOf(u"-->", searchFrom);
+            if (close >= 0) {
+                position = close + 3;
+                return true;
+            }
+            state.noCommentEndFrom = searchFrom;
         }
     }
 

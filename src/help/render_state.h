@@ -3,6 +3,7 @@
 #include "help/css.h"
 #include "help/html_tag.h"
 #include "help/link_table.h"
+#include "help/page_pictures.h"
 #include "help/rich_edit.h"
 
 #include <algorithm>
@@ -48,7 +49,9 @@ struct RenderState
     const int marginPixels;
 
     QString source; // the document; the position is kept by the scanner
-    ParsedTag tag;  // the tag being handled: name, opening flag, attributes
+    // A search for the end of a comment that failed from here fails from anywhere after it too.
+    qsizetype noCommentEndFrom = -1;
+    ParsedTag tag; // the tag being handled: name, opening flag, attributes
 
     bool inPre = false;
     bool inStyle = false;
@@ -83,6 +86,8 @@ struct RenderState
     std::array<int, kDeepestListLevel + 1> counter; // -1 bullets, 0 or more numbering
     bool justOpened = false;
     bool inTable = false;
+
+    PagePictures pictures;
 
     // The slot of the current list level in the arrays above.
     std::size_t ListLevel() const { return std::size_t(std::clamp(listDepth, 0, kDeepestListLevel)); }

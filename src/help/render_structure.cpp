@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <cmath>
 #include <optional>
@@ -15,9 +14,6 @@ namespace {
 
 constexpr int kListIndent = 10;
 const QString kTableRule = QStringLiteral("---------");
-// Beyond this a picture is not made: it would not fit in memory or on any screen.
-constexpr int kLargestPictureSide = 32767;
-constexpr qint64 kLargestPicturePixels = qint64(1) << 26;
 
 void OpenList(RenderState &state, int firstCounter)
 {
@@ -49,42 +45,6 @@ std::optional<int> PictureDimension(const QString &text, int displayExtent)
 QString WithoutTrailingPX(const QString &value)
 {
     return value.endsWith(u"PX") ? value.chopped(2) : value;
-}
-
-int RoundToInt(double value)
-{
-    const double rounded = std::nearbyint(value); // halves to even
-    if (!(rounded >= 0 && rounded <= kLargestPictureSide))
-        return -1;
-    return int(rounded);
-}
-
-// Loads a JPEG file at the given size (a missing side follows the picture's proportions); null when
-// the file cannot be read or the size cannot be made.
-QImage LoadPicture(const QString &fileName, std::optional<int> width, std::optional<int> height)
-{
-    QImageReader reader(fileName, "jpeg");
-    reader.setAutoTransform(false);
-    QImage natural = reader.read();
-    if (natural.isNull())
-        return {};
-    const int w = natural.width();
-    const int h = natural.height();
-    if (h > 0) {
-        const double ratio = double(w) / double(h);
-        if (width && !height)
-            height = RoundToInt(*width / ratio);
-        else if (height && !width)
-            width = RoundToInt(ratio * *height);
-    }
-    const int finalWidth = width.value_or(w);
-    const int finalHeight = height.value_or(h);
-    if (finalWidth < 1 || finalHeight < 1 || finalWidth > kLargestPictureSide ||
-        finalHeight > kLargestPictureSide || qint64(finalWidth) * finalHeight > kLargestPicturePixels)
-        return {};
-    if (finalWidth == w && finalHeight == h)
-        return natural;
-    return natural.scaled(finalWidth, finalHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 bool IsJpegName(const QString &fileName)
@@ -271,7 +231,7 @@ void DoIMG(RenderState &state)
 
     bool inserted = false;
     if (QFileInfo(src).isFile() && IsJpegName(src)) {
-        const QImage picture = LoadPicture(src, width, height);
+        const QImage picture = state.pictures.Picture(src, width, height);
         if (!picture.isNull()) {
             edit.InsertPicture(picture);
             edit.SetSelStart(edit.SelStart() + 1);

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace tessel::help {
 
 namespace {
@@ -94,8 +96,7 @@ void DoP(RenderState &state)
 {
     RichEdit &edit = state.display;
     state.lastPOpening = state.tag.opening;
-    const int line = edit.CaretLine();
-    if (line > 0 && !TrimControls(edit.LineText(line)).isEmpty())
+    if (!edit.CaretLineBlank() && !edit.CaretOnFirstLine())
         NewLine(state);
     if (!state.tag.opening) {
         RestoreAttributes(state);
@@ -228,21 +229,23 @@ void DoSPAN(RenderState &state)
     }
 }
 
+// The rule is measured in the font it is drawn in and never comes out wider than asked, so a full-width
+// rule stays on its line.
 void InsertRule(RenderState &state, int marginPixels, int width, bool percentage)
 {
     RichEdit &edit = state.display;
-    const qint64 available = qint64(edit.ClientWidth()) - marginPixels;
-    const qint64 underscore = edit.UnderscoreWidth();
-    qint64 count = 0;
-    if (percentage) {
-        count = available / underscore + 1;
-        count = RoundHalfEven(count * std::min(width, 100), 100);
-    } else {
-        count = std::min(available, qint64(width)) / underscore + 1;
-    }
     edit.SetColor(0);
     edit.SetStyle({});
-    edit.InsertText(QString(qsizetype(std::max<qint64>(count, 0)), u'_'));
+    const qreal available = std::min<qreal>(edit.ClientWidth() - qreal(marginPixels), edit.LineWidth());
+    const qreal underscore = std::max<qreal>(edit.InsertionAdvance(u'_'), 1);
+    qreal target = 0;
+    if (percentage)
+        target = available * std::min(width, 100) / 100;
+    else
+        target = std::min(available, qreal(width));
+    // At least one, as an unreadable width has always given.
+    const qint64 count = std::max<qint64>(1, qint64(std::floor(std::max<qreal>(target, 0) / underscore)));
+    edit.InsertText(QString(qsizetype(count), u'_'));
 }
 
 void DoHR(RenderState &state)

@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextImageFormat>
+#include <QTextLayout>
 #include <QUrl>
 
 #include <algorithm>
@@ -37,6 +38,14 @@ bool IsColorValue(int color)
 {
     return color >= 0 && color <= 0xFFFFFF;
 }
+
+bool IsBlank(QChar c)
+{
+    return c.unicode() <= 0x20;
+}
+
+// Wider than any screen, narrower than what a text layout can measure.
+constexpr qreal kUnwrappedWidth = 1e6;
 
 } // namespace
 
@@ -165,6 +174,7 @@ void RichEdit::AppendLine(const QString &text)
 {
     QTextCursor end(edit_->document());
     end.movePosition(QTextCursor::End);
+    TextChangedAt(end.position());
     if (!end.block().text().isEmpty())
         end.insertBlock();
     end.insertText(text);
@@ -231,18 +241,99 @@ void RichEdit::SetSelStart(int position)
     insertion_ = FormatAtCaret();
 }
 
-int RichEdit::LineFromChar(int position) const
+bool RichEdit::CaretParagraphHasText() const
 {
-    return edit_->document()->findBlock(position).blockNumber();
+    const QTextBlock block = cursor_.block();
+    const int start = block.position();
+    const int end = start + block.length() - 1;
+    if (blankScan_.paragraphStart != start || blankScan_.scannedTo > end)
+        blankScan_ = {start, start, false};
+    const QTextDocument *document = edit_->document();
+    while (!blankScan_.hasText && blankScan_.scannedTo < end) {
+        if (!IsBlank(document->characterAt(blankScan_.scannedTo)))
+            blankScan_.hasText = true;
+        ++blankScan_.scannedTo;
+    }
+    return blankScan_.hasText;
 }
 
-QString RichEdit::LineText(int line) const
+// What was scanned stays true while changes come after it.
+void RichEdit::TextChangedAt(int position)
 {
-    return edit_->document()->findBlockByNumber(line).text();
+    if (position < blankScan_.scannedTo)
+        blankScan_ = {};
+}
+
+qreal RichEdit::LineWidth() const
+{
+    const QTextDocument *document = edit_->document();
+    const qreal textWidth = document->textWidth();
+    if (textWidth <= 0)
+        return kUnwrappedWidth;
+    const QTextBlockFormat format = cursor_.blockFormat();
+    const QTextFrameFormat frame = document->rootFrame()->frameFormat();
+    const qreal width = textWidth - frame.leftMargin() - frame.rightMargin() - 2 * frame.padding() -
+                        2 * frame.border() - format.leftMargin() - format.rightMargin();
+    return std::max<qreal>(width, 1);
+}
+
+// The control lays text out again only after an update ends, so during one the caret's paragraph is
+// laid out here, on the side, at the width the control gives it.
+RichEdit::CaretLineSpan RichEdit::CaretLineInParagraph() const
+{
+    const QTextBlock block = cursor_.block();
+    const int offset = cursor_.position() - block.position();
+    const auto spanOf = [](const QTextLine &line) {
+        return CaretLineSpan{line.lineNumber(), line.textStart(), line.textLength()};
+    };
+    if (updateDepth_ == 0 && block.layout()->lineCount() > 0) {
+        const QTextLine line = block.layout()->lineForTextPosition(offset);
+        if (line.isValid())
+            return spanOf(line);
+    }
+    QTextLayout layout(block.text(), edit_->document()->defaultFont(), edit_->viewport());
+    layout.setFormats(block.textFormats());
+    QTextOption option = edit_->document()->defaultTextOption();
+    option.setWrapMode(edit_->wordWrapMode());
+    layout.setTextOption(option);
+    const qreal width = LineWidth();
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(width);
+    layout.endLayout();
+    const QTextLine line = layout.lineForTextPosition(offset);
+    return line.isValid() ? spanOf(line) : CaretLineSpan{0, 0, block.length() - 1};
+}
+
+bool RichEdit::CaretOnFirstLine() const
+{
+    if (cursor_.blockNumber() > 0)
+        return false;
+    if (!CaretParagraphHasText()) // blanks never wrap
+        return true;
+    return CaretLineInParagraph().line == 0;
+}
+
+bool RichEdit::CaretLineBlank() const
+{
+    if (!CaretParagraphHasText())
+        return true;
+    // Blanks never start a display line of their own, so the last line holds the paragraph's last text.
+    if (cursor_.atBlockEnd())
+        return false;
+    const CaretLineSpan span = CaretLineInParagraph();
+    const QTextBlock block = cursor_.block();
+    const QTextDocument *document = edit_->document();
+    for (int i = 0; i < span.length; ++i) {
+        if (!IsBlank(document->characterAt(block.position() + span.start + i)))
+            return false;
+    }
+    return true;
 }
 
 void RichEdit::InsertText(const QString &text)
 {
+    TextChangedAt(cursor_.position());
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -259,13 +350,22 @@ void RichEdit::InsertText(const QString &text)
         cursor_.insertText(start == 0 ? text : text.sliced(start), insertion_);
 }
 
+void RichEdit::SettleEmptyParagraph()
+{
+    if (edit_ && cursor_.block().length() == 1 && cursor_.blockCharFormat() != insertion_)
+        cursor_.setBlockCharFormat(insertion_);
+}
+
 void RichEdit::NewLine()
 {
+    TextChangedAt(cursor_.position());
+    SettleEmptyParagraph();
     cursor_.insertBlock(cursor_.blockFormat(), insertion_);
 }
 
 void RichEdit::InsertPicture(const QImage &image)
 {
+    TextChangedAt(cursor_.position());
     static QAtomicInteger<quint64> pictureCount;
     const QString name = QStringLiteral("tessel-picture:%1").arg(pictureCount.fetchAndAddRelaxed(1) + 1);
     edit_->document()->addResource(QTextDocument::ImageResource, QUrl(name), QVariant(image));
@@ -286,9 +386,10 @@ int RichEdit::ClientHeight() const
     return edit_->viewport()->height();
 }
 
-int RichEdit::UnderscoreWidth() const
+qreal RichEdit::InsertionAdvance(QChar c) const
 {
-    return std::max(1, QFontMetrics(QGuiApplication::font(), edit_).horizontalAdvance(u'_'));
+    const QFont font = insertion_.font().resolve(edit_->document()->defaultFont());
+    return QFontMetricsF(font, edit_->viewport()).horizontalAdvance(c);
 }
 
 int RichEdit::WindowColor() const
@@ -314,6 +415,7 @@ void RichEdit::EndUpdate()
 {
     if (updateDepth_ == 0 || --updateDepth_ > 0)
         return;
+    SettleEmptyParagraph();
     cursor_.endEditBlock();
     if (edit_)
         edit_->setUpdatesEnabled(updatesWereEnabled_);
@@ -325,6 +427,7 @@ void RichEdit::Clear()
     if (updateDepth_ > 0)
         cursor_.endEditBlock();
     edit_->document()->clear();
+    blankScan_ = {};
     cursor_ = QTextCursor(edit_->document());
     if (updateDepth_ > 0)
         cursor_.beginEditBlock();

@@ -8,9 +8,9 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-// The rich-edit operations the help renderer works with, over a QTextEdit. A "line" is a paragraph (a
-// block of the document), so nothing depends on the window's width. Sizes and indents are points and
-// colours 0x00BBGGRR integers; they become Qt values only here.
+// The rich-edit operations the help renderer works with, over a QTextEdit. A "paragraph" is a block of
+// the document; a "display line" is one line of a paragraph as wrapped at the control's width. Sizes and
+// indents are points and colours 0x00BBGGRR integers; they become Qt values only here.
 //
 // Make one for a batch of operations: it takes the caret and the insertion attributes from the control
 // when it is made and hands them back when it is destroyed, so the control's own caret, painting and
@@ -53,9 +53,11 @@ public:
 
     int SelStart() const;
     void SetSelStart(int position); // kept within the text
-    int LineFromChar(int position) const;
-    int CaretLine() const { return LineFromChar(SelStart()); }
-    QString LineText(int line) const;
+    // The display line holding the caret: whether it is the first line of the text, and whether it holds
+    // nothing but blanks (characters up to the space). Asking again while text is added at the caret
+    // costs only what was added since.
+    bool CaretOnFirstLine() const;
+    bool CaretLineBlank() const;
 
     // Inserts at the caret; CR LF, CR and LF each break the paragraph once.
     void InsertText(const QString &text);
@@ -64,7 +66,10 @@ public:
 
     int ClientWidth() const;
     int ClientHeight() const;
-    int UnderscoreWidth() const; // of "_" in the platform's default font, at least 1
+    // Pixel width of a character in the current insertion font, as it will be drawn.
+    qreal InsertionAdvance(QChar c) const;
+    // Pixels a display line of the caret's paragraph can hold; very large when the control does not wrap.
+    qreal LineWidth() const;
     int WindowColor() const;
     int WindowTextColor() const;
 
@@ -84,12 +89,32 @@ private:
     QTextCharFormat DefaultInsertionFormat() const;
     QTextCharFormat FormatAtCaret() const;
     qreal PointsToPixels(int points) const;
+    // An empty paragraph is as tall as its own format says: it takes the insertion attributes before
+    // the caret leaves it, so a blank line after a heading has the size the text returned to.
+    void SettleEmptyParagraph();
+    bool CaretParagraphHasText() const;
+    void TextChangedAt(int position);
+    struct CaretLineSpan
+    {
+        int line = 0;  // within the paragraph
+        int start = 0; // offset within the paragraph
+        int length = 0;
+    };
+    CaretLineSpan CaretLineInParagraph() const;
 
     QPointer<QTextEdit> edit_;
     QTextCursor cursor_;
     QTextCharFormat insertion_;
     int updateDepth_ = 0;
     bool updatesWereEnabled_ = true;
+    // How far the caret's paragraph is known to hold only blanks, or that it holds text.
+    struct BlankScan
+    {
+        int paragraphStart = -1;
+        int scannedTo = -1;
+        bool hasText = false;
+    };
+    mutable BlankScan blankScan_;
 };
 
 } // namespace tessel::help

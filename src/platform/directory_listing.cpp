@@ -12,7 +12,7 @@
 
 namespace tessel::platform {
 
-EntryKind KindOfMode(mode_t mode); // file_status.cpp
+FileStatus StatusOf(const struct stat &info); // file_status.cpp
 
 namespace {
 
@@ -72,8 +72,7 @@ int ListDirectory(const QString &folder, ListDetail detail, std::vector<Director
             struct stat info;
             if (::fstatat(descriptor, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
                 continue; // removed since it was listed
-            item.status =
-                FileStatus{KindOfMode(info.st_mode), quint64(info.st_size), info.st_mtim, info.st_mode};
+            item.status = StatusOf(info);
         } else {
             item.status.kind = *kind;
         }

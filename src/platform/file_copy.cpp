@@ -1,6 +1,8 @@
 #include "platform/file_copy.h"
 
 #include "platform/fault_injection.h"
+#include "platform/file_data_copy.h"
+#include "platform/file_metadata.h"
 #include "platform/file_name_codec.h"
 
 #include <QByteArray>
@@ -11,13 +13,9 @@
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace tessel::platform {
 namespace {
-
-constexpr size_t kKernelChunk = 4 << 20; // progress and cancel are seen at least this often
-constexpr size_t kBufferChunk = 1 << 20;
 
 // Closes a descriptor and removes the temporary file unless the copy was committed.
 class TemporaryFile
@@ -89,63 +87,18 @@ bool EntryExistsAt(const QByteArray &path)
     return ::lstat(path.constData(), &info) == 0;
 }
 
-bool KernelCopyUnsupported(int error)
-{
-    return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL || error == EBADF;
-}
-
-// Copies until the source ends. Returns 0, -1 for cancelled, or an errno.
-int CopyData(int in, int out, quint64 total, const QString &destination, const CopyProgress &progress)
-{
-    quint64 copied = 0;
-    bool kernel = true;
-    std::vector<char> buffer;
-    for (;;) {
-        if (const int injected = InjectedCopyFault(destination, copied))
-            return injected;
-        ssize_t done;
-        if (kernel) {
-            done = ::copy_file_range(in, nullptr, out, nullptr, kKernelChunk, 0);
-            if (done < 0 && copied == 0 && KernelCopyUnsupported(errno)) {
-                kernel = false;
-                continue;
-            }
-        } else {
-            if (buffer.empty())
-                buffer.resize(kBufferChunk);
-            done = ::read(in, buffer.data(), buffer.size());
-            for (ssize_t written = 0; done > 0 && written < done;) {
-                const ssize_t part = ::write(out, buffer.data() + written, size_t(done - written));
-                if (part < 0 && errno != EINTR)
-                    return errno;
-                written += part < 0 ? 0 : part;
-            }
-        }
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (done == 0)
-            return 0;
-        copied += quint64(done);
-        if (progress && !progress(qMax(total, copied), copied))
-            return -1;
-    }
-}
-
-// Data, permission bits and times into out. Returns the outcome when it is not yet a success.
+// Data, then owner, extended attributes and mode, then times. Returns the outcome when it is not yet a
+// success.
 std::optional<CopyResult> FillCopy(int in, int out, const struct stat &info, const QString &destination,
                                    const CopyProgress &progress)
 {
-    const int copied = CopyData(in, out, quint64(info.st_size), destination, progress);
+    const int copied = CopyFileData(in, out, info, destination, progress);
     if (copied < 0)
         return CopyResult{CopyStatus::Cancelled, 0};
     if (copied > 0)
         return Failed(copied);
-    // Permission bits only: set-user and set-group bits would hand the copier's rights to the copy.
-    if (::fchmod(out, info.st_mode & 0777) != 0)
-        return Failed(errno);
+    if (const int error = CarryMetadata(in, out, info))
+        return Failed(error);
     const timespec times[2] = {info.st_atim, info.st_mtim};
     if (::futimens(out, times) != 0)
         return Failed(errno);
@@ -177,20 +130,32 @@ CopyResult CopyThroughTemporaryName(int in, const struct stat &info, const QByte
     return {CopyStatus::Copied, 0};
 }
 
-// EOPNOTSUPP when the file system has no unnamed files (the caller then names the copy).
-CopyResult CopyThroughUnnamedFile(int in, const struct stat &info, const QByteArray &destinationPath,
-                                  const QString &destination, const CopyProgress &progress)
+// Nothing when no unnamed file can be used here (the caller then names the copy); noneAnywhere tells that
+// no later copy can use one either.
+std::optional<CopyResult> CopyThroughUnnamedFile(int in, const struct stat &info,
+                                                 const QByteArray &destinationPath,
+                                                 const QString &destination, const CopyProgress &progress,
+                                                 bool &noneAnywhere)
 {
     Descriptor out(::open(FolderPart(destinationPath).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    if (out.get() < 0)
-        return Failed(errno == EISDIR || errno == EINVAL ? EOPNOTSUPP : errno);
+    if (out.get() < 0) {
+        // This file system has none (vfat, ramfs, some network ones); asking costs one failed open.
+        if (errno == EISDIR || errno == EINVAL || errno == EOPNOTSUPP)
+            return std::nullopt;
+        return Failed(errno);
+    }
     if (const auto outcome = FillCopy(in, out.get(), info, destination, progress))
         return *outcome;
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(out.get());
     if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, destinationPath.constData(), AT_SYMLINK_FOLLOW) == 0)
-        return {CopyStatus::Copied, 0};
-    if (errno != EEXIST)
-        return Failed(errno == ENOENT && !EntryExistsAt(self) ? EOPNOTSUPP : errno);
+        return CopyResult{CopyStatus::Copied, 0};
+    if (errno != EEXIST) {
+        if (errno == ENOENT && !EntryExistsAt(self)) { // no /proc to name the file through
+            noneAnywhere = true;
+            return std::nullopt;
+        }
+        return Failed(errno);
+    }
     // An older copy is there: link under a temporary name and swap it in at once.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = RandomTemporaryName(destinationPath);
@@ -203,7 +168,7 @@ CopyResult CopyThroughUnnamedFile(int in, const struct stat &info, const QByteAr
         if (::rename(name.constData(), destinationPath.constData()) != 0)
             return Failed(errno);
         temporary.Commit();
-        return {CopyStatus::Copied, 0};
+        return CopyResult{CopyStatus::Copied, 0};
     }
     return Failed(EEXIST);
 }
@@ -230,11 +195,11 @@ CopyResult CopyFileReplacing(const QString &source, const QString &destination, 
     // or the destination exists, the copy is named and renamed over it.
     static bool unnamedFilesWork = true;
     if (unnamedFilesWork) {
-        const CopyResult result =
-            CopyThroughUnnamedFile(in.get(), info, destinationPath, destination, progress);
-        if (result.error != EOPNOTSUPP)
-            return result;
-        unnamedFilesWork = false;
+        bool noneAnywhere = false;
+        if (const auto result =
+                CopyThroughUnnamedFile(in.get(), info, destinationPath, destination, progress, noneAnywhere))
+            return *result;
+        unnamedFilesWork = !noneAnywhere;
         if (::lseek(in.get(), 0, SEEK_SET) != 0)
             return Failed(errno);
     }
@@ -268,6 +233,10 @@ CopyResult CopyLinkReplacing(const QString &source, const QString &destination)
             return Failed(errno);
         }
         TemporaryFile temporary(name);
+        if (CopiesCarryOwners() &&
+            ::fchownat(AT_FDCWD, name.constData(), info.st_uid, info.st_gid, AT_SYMLINK_NOFOLLOW) != 0 &&
+            errno != EPERM && errno != EINVAL && errno != EOPNOTSUPP)
+            return Failed(errno);
         const timespec times[2] = {info.st_atim, info.st_mtim};
         ::utimensat(AT_FDCWD, name.constData(), times, AT_SYMLINK_NOFOLLOW);
         if (::rename(name.constData(), destinationPath.constData()) != 0)
@@ -276,6 +245,37 @@ CopyResult CopyLinkReplacing(const QString &source, const QString &destination)
         return {CopyStatus::Copied, 0};
     }
     return Failed(EEXIST);
+}
+
+int LinkReplacing(const QString &existing, const QString &destination)
+{
+    const QByteArray existingPath = EncodeFileName(existing);
+    const QByteArray destinationPath = EncodeFileName(destination);
+    struct stat from, to;
+    if (::lstat(existingPath.constData(), &from) != 0)
+        return errno;
+    // Already a name of that file: renaming over it would do nothing and leave the temporary name.
+    if (::lstat(destinationPath.constData(), &to) == 0 && to.st_dev == from.st_dev &&
+        to.st_ino == from.st_ino)
+        return 0;
+    if (::link(existingPath.constData(), destinationPath.constData()) == 0)
+        return 0;
+    if (errno != EEXIST)
+        return errno;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = RandomTemporaryName(destinationPath);
+        if (::link(existingPath.constData(), name.constData()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        TemporaryFile temporary(name);
+        if (::rename(name.constData(), destinationPath.constData()) != 0)
+            return errno;
+        temporary.Commit();
+        return 0;
+    }
+    return EEXIST;
 }
 
 } // namespace tessel::platform

@@ -21,6 +21,17 @@ EntryKind KindOfMode(mode_t mode)
     return EntryKind::Other;
 }
 
+FileStatus StatusOf(const struct stat &info)
+{
+    return FileStatus{KindOfMode(info.st_mode),
+                      quint64(info.st_size),
+                      info.st_mtim,
+                      info.st_mode,
+                      info.st_nlink,
+                      info.st_dev,
+                      info.st_ino};
+}
+
 std::optional<FileStatus> StatNoFollow(const QString &path, int *error)
 {
     struct stat info;
@@ -29,7 +40,7 @@ std::optional<FileStatus> StatNoFollow(const QString &path, int *error)
             *error = errno;
         return std::nullopt;
     }
-    return FileStatus{KindOfMode(info.st_mode), quint64(info.st_size), info.st_mtim, info.st_mode};
+    return StatusOf(info);
 }
 
 bool IsRealFolder(const QString &path)

@@ -23,6 +23,9 @@ struct FileStatus
     quint64 size = 0;
     timespec mtime{};
     mode_t mode = 0;
+    nlink_t links = 1; // names the file has; above 1 for hard links
+    dev_t device = 0;
+    ino_t inode = 0;
 };
 
 // lstat of path; nullopt with *error set to errno when it cannot be read.

@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "prepared_data_folder.h"
+
 #include "common/choosers.h"
 #include "common/program_folders.h"
 #include "config/group_table.h"
@@ -35,35 +37,7 @@ QByteArray Crlf(const QByteArray &lines)
     return text;
 }
 
-// A data folder under the test's private configuration folder holding the given settings file, and a
-// program folder of its own so nothing lands beside the test binary.
-class PreparedDataFolder
-{
-public:
-    explicit PreparedDataFolder(const QByteArray &settings)
-    {
-        SetProgramFolder(programFolder_.path());
-        dataFolder_ = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) +
-                      QStringLiteral("/QuorlanSoftware/TesselBackup");
-        QDir(dataFolder_).removeRecursively();
-        QDir().mkpath(dataFolder_);
-        QFile file(SettingsFile());
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(settings);
-    }
-    ~PreparedDataFolder() { QDir(dataFolder_).removeRecursively(); }
-
-    QString SettingsFile() const { return dataFolder_ + QStringLiteral("/backupdata.ini"); }
-    QByteArray Read(const QString &name) const
-    {
-        QFile file(name);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-private:
-    QTemporaryDir programFolder_;
-    QString dataFolder_;
-};
+using tessel::test::PreparedDataFolder;
 
 const QByteArray kItemTail =
     "ExecuteFile: 0; Source: ; Dest: ; Enabled: 1; Recurse: 1; KeepPreviousVersions: 0; "

@@ -1,4 +1,5 @@
 #include "platform/fault_injection.h"
+#include "platform/file_metadata.h"
 #include "platform/file_name_codec.h"
 #include "support/engine_harness.h"
 
@@ -49,7 +50,8 @@ TEST_F(FileCopying, CarriesContentTimeAndPermissions)
     ASSERT_EQ(::stat(platform::EncodeFileName(Destination()).constData(), &copy), 0);
     EXPECT_EQ(copy.st_mtim.tv_sec, 1700000000);
     EXPECT_EQ(copy.st_mtim.tv_nsec, 987654321);
-    EXPECT_EQ(copy.st_mode & 07777, 0751u); // the set-user bit never travels with a copy
+    // The set-user bit travels only with the owner, which only root can give a copy.
+    EXPECT_EQ(copy.st_mode & 07777, platform::CopiesCarryOwners() ? 04751u : 0751u);
     ExpectDestinationHolds({{QStringLiteral("f.bin"), Node{NodeKind::File, QByteArray(100000, 'x'), 0}}});
     EXPECT_EQ(h.counters.filescopied, 1u);
     EXPECT_EQ(h.LogTexts(), QStringList{QStringLiteral("Copied ") + Source()});

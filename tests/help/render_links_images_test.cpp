@@ -216,5 +216,46 @@ TEST_F(RenderImages, JpegPicturesAreInsertedAtTheGivenSize)
     }
 }
 
+QList<qint64> PictureKeys(const RenderedDocument &doc)
+{
+    QList<qint64> keys;
+    for (QTextBlock block = doc.edit.document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat())
+                keys.append(doc.edit.document()
+                                ->resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()))
+                                .value<QImage>()
+                                .cacheKey());
+        }
+    }
+    return keys;
+}
+
+// A picture shown again is the same picture, decoded once; and a page stops making pictures when what it
+// made would pass its memory budget, showing placeholders instead.
+TEST_F(RenderImages, PicturesAreDecodedOnceAndAPageHasABudget)
+{
+    WriteJpeg("photo.jpg", 100, 100);
+    RenderedDocument doc;
+    doc.Render("<img src=photo.jpg><img src=photo.jpg><img src=./photo.jpg width=50><img src=photo.jpg "
+               "width=50>");
+    const QList<qint64> keys = PictureKeys(doc);
+    ASSERT_EQ(keys.size(), 4);
+    EXPECT_EQ(keys[0], keys[1]);
+    EXPECT_EQ(keys[2], keys[3]);
+    EXPECT_NE(keys[0], keys[2]);
+
+    // Each of these is 100 MB; two fit in the page's 256 MiB, the third does not.
+    doc.Render("<img src=photo.jpg width=5000><img src=photo.jpg width=5001 height=5000>"
+               "<img src=photo.jpg width=5002 height=5000><img src=photo.jpg width=5000>");
+    EXPECT_EQ(PictureSizes(doc), QList<QSize>({{5000, 5000}, {5001, 5000}, {5000, 5000}}));
+    EXPECT_EQ(doc.links.size(), 1);
+    EXPECT_EQ(doc.links[0].entry.kind, kImagePlaceholder);
+    doc.Render("<img src=photo.jpg width=9000>");
+    EXPECT_TRUE(PictureSizes(doc).isEmpty());
+    EXPECT_EQ(doc.PlainText(), "[IMAGE: \"photo.jpg\"]");
+}
+
 } // namespace
 } // namespace tessel::help

@@ -1,8 +1,11 @@
 #include "render_fixture.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -51,7 +54,9 @@ TEST(RenderText, TagsCommentsAndUnfinishedMarkup)
         {"a<!-- <b>x</b> -->b", {"ab"}},
         {"a<!-- x>b", {"ab"}},   // no "-->": an ordinary tag named "!--"
         {"a<!-->b-->c", {"ac"}}, // "-->" must come after the opening dashes
-        {"a < b", {"a "}},       // no ">" later: rendering stops
+        {"a<!--x>b<!--y>c<!--z-->d", {"ad"}},
+        {"a<!--x>b<!--y>c<!--z>d", {"abcd"}}, // none ends: each is an ordinary tag
+        {"a < b", {"a "}},                    // no ">" later: rendering stops
         {"a <b>b<!-- never closed", {"a b"}},
         {"one<BR/>two<br>three", {"one", "two", "three"}},
         {"x<p>one<P/>two", {"x", "one", "two"}}, // "P/" is a closing P
@@ -187,6 +192,53 @@ TEST(RenderText, ParagraphsAndHeadings)
     EXPECT_EQ(doc.Blocks().back().alignment, ParagraphAlignment::Center);
 }
 
+// The blank line a heading leaves behind it is as tall as the text the heading returns to.
+TEST(RenderText, BlankLinesAfterHeadingsHaveTheBodySize)
+{
+    RenderedDocument doc;
+    doc.Render("<p>body</p>");
+    QTextDocument *document = doc.edit.document();
+    const qreal bodyLine =
+        document->documentLayout()->blockBoundingRect(document->findBlockByNumber(1)).height();
+    for (const char *html : {"<h1>Title</h1><p>Body", "<h2>Title</h2><p>Body", "<h3>Title</h3><p>Body",
+                             "<h1>Title</h1>", "<h2>Title</h2><h3>Next</h3>"}) {
+        SCOPED_TRACE(html);
+        doc.Render(QString::fromUtf8(html));
+        QTextBlock block = document->begin();
+        while (block.isValid() && block.text() != u"Title")
+            block = block.next();
+        ASSERT_TRUE(block.next().isValid());
+        const QTextBlock blank = block.next();
+        EXPECT_EQ(blank.text(), "");
+        EXPECT_EQ(qRound(blank.charFormat().fontPointSize()), 10);
+        EXPECT_NEAR(document->documentLayout()->blockBoundingRect(blank).height(), bodyLine, 0.5);
+    }
+}
+
+// A paragraph's blank line before it depends on the display line the caret is on, so a first paragraph
+// that wraps counts as having lines above the caret.
+TEST(RenderText, ParagraphsSeparateFromAWrappedFirstParagraph)
+{
+    const QString wrapped = QStringLiteral("backup items copy folders ").repeated(20);
+    const struct
+    {
+        QString html;
+        QStringList blocks;
+    } cases[] = {
+        {"short<p>next", {"short", "next"}},
+        {wrapped + "<p>next", {wrapped, "", "next"}},
+        {wrapped + "</p>next", {wrapped, "next"}},
+        {"<p>" + wrapped + "</p><p>next", {"", wrapped, "", "next"}},
+        {"<p>   </p>   </p>next", {"", "  next"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.html.left(40).toStdString());
+        RenderedDocument doc;
+        doc.Render(c.html);
+        EXPECT_EQ(doc.BlockTexts(), c.blocks);
+    }
+}
+
 TEST(RenderText, StyleRulesApplyAfterTheirBlock)
 {
     RenderedDocument doc;
@@ -248,35 +300,65 @@ TEST(RenderText, CenterAndBlockquoteChangeTheParagraph)
     EXPECT_EQ(blocks[2].rightIndent, 0);
 }
 
-int UnderscoresFor(RenderedDocument &doc, const char *html)
+// The drawn width of the rule in the rendered page, and whether it stays on one line.
+struct DrawnRule
 {
-    doc.Render(QString::fromUtf8(html));
-    for (const QString &text : doc.BlockTexts()) {
-        if (text.startsWith('_'))
-            return int(text.size());
+    qreal width = -1;
+    int lines = 0;
+    qreal underscore = 0;
+};
+
+DrawnRule RuleOf(RenderedDocument &doc, const QString &html)
+{
+    doc.Render(html);
+    QTextDocument *document = doc.edit.document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (!block.text().startsWith('_'))
+            continue;
+        document->documentLayout()->blockBoundingRect(block); // lays it out
+        const QTextLayout *layout = block.layout();
+        QFont font = block.begin().fragment().charFormat().font().resolve(document->defaultFont());
+        return {layout->lineAt(0).naturalTextWidth(), layout->lineCount(),
+                QFontMetricsF(font, doc.edit.viewport()).horizontalAdvance('_')};
     }
-    return 0;
+    return {};
 }
 
-TEST(RenderText, RulesCoverAShareOfTheWidth)
+// Rules are measured in the font they are drawn in: never wider than asked, at most one underscore
+// narrower, and a full-width rule stays on its line.
+TEST(RenderText, RulesAreAsWideAsAsked)
 {
     RenderedDocument doc;
-    int clientWidth = 0;
-    int underscore = 0;
+    doc.edit.document()->setDefaultFont(QFont(QStringLiteral("DejaVu Serif"), 16)); // unlike the rule's
+    const qreal lineWidth = doc.edit.viewport()->width() - 2 * doc.edit.document()->documentMargin();
+    ASSERT_GT(lineWidth, 300);
+    const struct
     {
-        RichEdit display(&doc.edit);
-        clientWidth = display.ClientWidth();
-        underscore = display.UnderscoreWidth();
+        const char *html;
+        qreal asked;
+    } cases[] = {
+        {"<hr>", lineWidth * 0.6},
+        {"<hr width=100%>", lineWidth},
+        {"<hr width=250%>", lineWidth},
+        {"<hr width=25%>", lineWidth * 0.25},
+        {"<hr width=100px>", 100},
+        {"<hr width=\"100 PX\">", 100},
+        {"<hr width=100000>", lineWidth},
+        {"<blockquote><hr width=100%></blockquote>", lineWidth - 2 * 30 * doc.edit.logicalDpiX() / 72.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.html);
+        const DrawnRule rule = RuleOf(doc, QString::fromUtf8(c.html));
+        EXPECT_EQ(rule.lines, 1);
+        EXPECT_LE(rule.width, c.asked + 0.5);
+        EXPECT_GT(rule.width, c.asked - rule.underscore - 0.5);
     }
-    ASSERT_GT(clientWidth, 300);
-    const int full = clientWidth / underscore + 1;
-    EXPECT_EQ(UnderscoresFor(doc, "<hr>"), int(std::lround(full * 0.6)));
-    EXPECT_EQ(UnderscoresFor(doc, "<hr width=100%>"), full);
-    EXPECT_EQ(UnderscoresFor(doc, "<hr width=250%>"), full);
-    EXPECT_EQ(UnderscoresFor(doc, "<hr width=100px>"), 100 / underscore + 1);
-    EXPECT_EQ(UnderscoresFor(doc, "<hr width=100000>"), full);
-    EXPECT_EQ(UnderscoresFor(doc, "<hr width=wide>"), 1);
+    EXPECT_NEAR(RuleOf(doc, "<hr width=wide>").width, RuleOf(doc, "<hr width=wide>").underscore, 0.5);
+}
 
+TEST(RenderText, RulesKeepTheirLookAndPutTheTextBack)
+{
+    RenderedDocument doc;
     doc.Render("<b><font color=red size=5>x<hr align=center>y</font></b>");
     const std::vector<test::BlockView> blocks = doc.Blocks();
     ASSERT_EQ(blocks.size(), 3u);

@@ -70,14 +70,33 @@ TEST_F(RichEditTest, ColoursCrossAsBlueGreenRed)
     EXPECT_EQ(RichEdit::FromQColor(QColor(0x12, 0x34, 0x56)), 0x563412);
 }
 
-TEST_F(RichEditTest, LinesAreParagraphs)
+TEST_F(RichEditTest, CaretLinesAreDisplayLines)
 {
+    edit.resize(200, 200);
+    edit.show(); // wrapping needs a width
     RichEdit rich(&edit);
-    rich.InsertText("first line that is long enough to wrap in a narrow window\nsecond");
-    EXPECT_EQ(rich.CaretLine(), 1);
-    EXPECT_EQ(rich.LineFromChar(3), 0);
-    EXPECT_EQ(rich.LineText(1), "second");
-    EXPECT_EQ(rich.LineText(7), "");
+    rich.BeginUpdate(); // as when rendering: the control itself lays nothing out meanwhile
+    EXPECT_TRUE(rich.CaretOnFirstLine());
+    EXPECT_TRUE(rich.CaretLineBlank());
+    rich.InsertText("first line");
+    EXPECT_TRUE(rich.CaretOnFirstLine());
+    EXPECT_FALSE(rich.CaretLineBlank());
+    rich.InsertText(" that is long enough to wrap in a narrow window");
+    EXPECT_FALSE(rich.CaretOnFirstLine());
+    EXPECT_FALSE(rich.CaretLineBlank());
+    rich.SetSelStart(2);
+    EXPECT_TRUE(rich.CaretOnFirstLine());
+    rich.SetSelStart(100000);
+    rich.InsertText("\n \t ");
+    EXPECT_FALSE(rich.CaretOnFirstLine());
+    EXPECT_TRUE(rich.CaretLineBlank());
+    rich.InsertText("x");
+    EXPECT_FALSE(rich.CaretLineBlank());
+    rich.SetSelStart(rich.SelStart() - 1);
+    rich.InsertText("y"); // before what was already looked at
+    EXPECT_FALSE(rich.CaretLineBlank());
+    rich.EndUpdate();
+
     rich.SetSelStart(100000);
     EXPECT_EQ(rich.SelStart(), int(edit.toPlainText().size()));
     rich.SetSelStart(-3);

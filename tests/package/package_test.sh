@@ -89,7 +89,8 @@ for file in "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
   "share/icons/hicolor/scalable/apps/$id.svg" "share/icons/hicolor/48x48/apps/$id.png" \
   "share/icons/hicolor/256x256/apps/$id.png" share/man/man1/tesselbackup.1.gz \
   "lib/systemd/user/tesselbackup@.service" "lib/systemd/user/tesselbackup@.timer" \
-  share/doc/tesselbackup/copyright share/doc/tesselbackup/changelog.gz; do
+  share/doc/tesselbackup/copyright share/doc/tesselbackup/changelog.gz \
+  lib/tesselbackup/Quortessel_help.html; do
   [ -f "$usr/$file" ] || fail "missing /usr/$file"
 done
 # PNG width and height: the big-endian words at offsets 16 and 20.

@@ -154,5 +154,27 @@ TEST(CopyFileReplacing, CancelAndRefusalsLeaveTheDestinationAlone)
                                               QStringLiteral("pipe"), QStringLiteral("source")}));
 }
 
+TEST(LinkReplacing, GivesTheFileAnotherNameInPlaceOfWhatWasThere)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.path() + QStringLiteral("/copy"), other = dir.path() + QStringLiteral("/other");
+    WriteFile(copy, "linked");
+    WriteFile(other, "old");
+    struct stat info;
+    for (const QString &name :
+         {other, QString(dir.path() + QStringLiteral("/new")), other}) { // the last: no change
+        ASSERT_EQ(LinkReplacing(copy, name), 0);
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("linked"));
+    }
+    ASSERT_EQ(::stat(Bytes(copy).constData(), &info), 0);
+    EXPECT_EQ(info.st_nlink, 3u);
+    EXPECT_EQ(Names(dir.path()),
+              (QStringList{QStringLiteral("copy"), QStringLiteral("new"), QStringLiteral("other")}));
+    EXPECT_EQ(LinkReplacing(dir.path() + QStringLiteral("/missing"), other), ENOENT);
+    EXPECT_EQ(LinkReplacing(copy, dir.path() + QStringLiteral("/no/such/folder")), ENOENT);
+}
+
 } // namespace
 } // namespace tessel::platform

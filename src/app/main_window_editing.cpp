@@ -1,0 +1,355 @@
+// The main window's commands that change the groups: Add, Edit (of a group or of the registry entry),
+// Delete, the arrows that move a group, and the Options window.
+#include "app/main_window.h"
+
+#include "common/messages.h"
+#include "config/erunt_location.h"
+#include "config/item_line_text.h"
+#include "dialogs/find_form.h"
+#include "dialogs/form_helpers.h"
+#include "dialogs/form_run_windows.h"
+#include "dialogs/group_editor_form.h"
+#include "dialogs/item_editor_form.h"
+#include "dialogs/options_form.h"
+#include "dialogs/results_form.h"
+#include "engine/runs_backup_runs.h"
+#include "widgets/my_check_list_box.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QToolButton>
+#include <QtMath>
+
+namespace tessel::app {
+namespace {
+
+QPushButton *EditingButton(QWidget *parent, const QString &text, const QString &hint, int top)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setToolTip(hint);
+    button->setGeometry(403, top, 98, 33);
+    button->setAutoDefault(true);
+    return button;
+}
+
+QToolButton *Arrow(QWidget *parent, Qt::ArrowType direction, const QString &name, int top)
+{
+    auto *arrow = new QToolButton(parent);
+    arrow->setArrowType(direction);
+    arrow->setGeometry(10, top, 21, 25);
+    arrow->setToolTip(QStringLiteral("Move backup group up or down the list"));
+    arrow->setAccessibleName(name);
+    arrow->setFocusPolicy(Qt::StrongFocus);
+    return arrow;
+}
+
+// Opens the group menu when the list asks for its menu from the keyboard (the menu key, Shift+F10); the
+// mouse buttons are handled on the list's rows.
+class KeyboardMenuFilter final : public QObject
+{
+public:
+    KeyboardMenuFilter(QObject *parent, std::function<void()> open)
+        : QObject(parent)
+        , open_(std::move(open))
+    {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ContextMenu &&
+            static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
+            open_();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> open_;
+};
+
+} // namespace
+
+void TForm1::CreateEditingControls()
+{
+    QWidget *client = centralWidget();
+    addbutton = EditingButton(client, QStringLiteral("&Add"), QStringLiteral("Add a new group"), 32);
+    editbutton = EditingButton(client, QStringLiteral("&Edit"), QStringLiteral("Edit group"), 71);
+    deletebutton = EditingButton(client, QStringLiteral("&Delete"), QStringLiteral("Delete group"), 120);
+    searchbtn = EditingButton(client, QStringLiteral("&Search"),
+                              QStringLiteral("Search the backup groups and items"), 177);
+    UpDown1Up = Arrow(client, Qt::UpArrow, QStringLiteral("Move backup group up"), 495);
+    UpDown1Down = Arrow(client, Qt::DownArrow, QStringLiteral("Move backup group down"), 520);
+
+    setTabOrder(groupslb, addbutton);
+    setTabOrder(addbutton, editbutton);
+    setTabOrder(editbutton, deletebutton);
+    setTabOrder(deletebutton, searchbtn);
+    setTabOrder(searchbtn, backupbutton);
+    setTabOrder(quitbutton, UpDown1Up);
+    setTabOrder(UpDown1Up, UpDown1Down);
+    setTabOrder(UpDown1Down, pb);
+
+    connect(addbutton, &QPushButton::clicked, this, [this] { addbuttonClick(false); });
+    connect(editbutton, &QPushButton::clicked, this, &TForm1::Editbackupgroup1Click);
+    connect(deletebutton, &QPushButton::clicked, this, &TForm1::deletebuttonClick);
+    connect(searchbtn, &QPushButton::clicked, this, &TForm1::searchbtnClick);
+    connect(UpDown1Up, &QToolButton::clicked, this, [this] { UpDown1Click(true); });
+    connect(UpDown1Down, &QToolButton::clicked, this, [this] { UpDown1Click(false); });
+    connect(groupslb, &QListWidget::itemDoubleClicked, this, [this] { Editbackupgroup1Click(); });
+    groupslb->installEventFilter(new KeyboardMenuFilter(this, [this] {
+        const QListWidgetItem *row = groupslb->currentItem();
+        const QRect place = row ? groupslb->visualItemRect(row) : QRect();
+        ShowGroupMenu(groupslb->viewport()->mapToGlobal(place.isValid() ? place.center() : QPoint(0, 0)));
+    }));
+
+    // The Tools menu: Options above the settings transfer.
+    Options1 = new QAction(QStringLiteral("Options"), this);
+    ools1->insertAction(Exportsettings1, Options1);
+    ools1->insertSeparator(Exportsettings1);
+    connect(Options1, &QAction::triggered, this, &TForm1::Options1Click);
+
+    // The group menu: Edit first, Delete last.
+    QAction *firstRun = Runthisbackupgroupnow1;
+    Editbackupgroup1 = new QAction(QStringLiteral("Edit backup group"), this);
+    PopupMenu1->insertAction(firstRun, Editbackupgroup1);
+    PopupMenu1->insertSeparator(firstRun);
+    PopupMenu1->addSeparator();
+    deletegroupitem = PopupMenu1->addAction(QStringLiteral("Delete"));
+    connect(Editbackupgroup1, &QAction::triggered, this, &TForm1::Editbackupgroup1Click);
+    connect(deletegroupitem, &QAction::triggered, this, &TForm1::deletebuttonClick);
+
+    dialogs::FindContext find;
+    find.table = &state_;
+    find.activated = [this] { initedititem = -1; };
+    find.ownerframe = [this] { return frameGeometry(); };
+    find.locate = [this](int group, int item) {
+        groupslb->setCurrentRow(group);
+        if (item > 0) {
+            initedititem = item;
+            addbuttonClick(true);
+        }
+    };
+    findform = new dialogs::Tfindform(find, this);
+    // The search window left open does not keep the program running once the main window is closed.
+    findform->setAttribute(Qt::WA_QuitOnClose, false);
+
+    sLabel1->setBuddy(groupslb);
+    dialogs::NameControlsForScreenReaders(this);
+}
+
+void TForm1::addbuttonClick(bool editing)
+{
+    if (RefusedWhileBackingUp())
+        return;
+    numfileslabel->clear();
+    editingexistinggroup = editing;
+    const auto notEditing = qScopeGuard([this] { editingexistinggroup = false; });
+    if (editing && state_.groupcount == 0) {
+        ShowInformation(QStringLiteral("No groups to edit"));
+        return;
+    }
+    if (!editing && state_.groupcount >= kMaxGroups) {
+        ShowInformation(QStringLiteral("Sorry, cannot add any more groups.\r\rAdd more entries."));
+        return;
+    }
+    const int i = groupslb->currentRow();
+    if (editing && (i < 0 || i >= state_.groupcount))
+        return;
+    const bool rowchecked = i >= 0 && groupslb->isChecked(i);
+
+    dialogs::GroupEditorContext context;
+    context.state = &state_;
+    context.run = &runstate_;
+    context.editingexistinggroup = editing;
+    context.editedgroup = editing ? i : -1;
+    context.itemheight = groupslb->itemHeight();
+    context.beep = [this] { busybeep(); };
+    context.runitem = [this](titemrecord &item, bool forcepropagate, bool forcetimestamp) {
+        Runs().backuponeitem(item, engine::RunWindowOwner::groupeditor, forcepropagate, forcetimestamp);
+    };
+    context.pause = [this] { Runs().pausebuttonClick(engine::RunWindowOwner::groupeditor); };
+    context.stop = [this] { Runs().stopbuttonClick(); };
+    dialogs::Teditform editor(context, this);
+    dialogs::SetWindowFontSize(&editor, state_.mainfontsize);
+    if (editing) {
+        if (initedititem > 0)
+            editor.SetInitItem(initedititem);
+        editor.ShowGroup(state_.groups[static_cast<std::size_t>(i)]);
+    }
+
+    editor.resize(1000, 560);
+    int left = x() + 70;
+    if (const QScreen *screen = this->screen()) {
+        const int screenWidth = screen->geometry().width();
+        if (screenWidth - editor.width() < left)
+            left = screenWidth - editor.width();
+    }
+    editor.move(left, y() + 60);
+
+    runwindows_->SetGroupEditor(&editor, editor.pausebutton, editor.stopbutton);
+    const auto editorGone = qScopeGuard([this] { runwindows_->SetGroupEditor(nullptr, nullptr, nullptr); });
+    if (editor.exec() != QDialog::Accepted)
+        return;
+
+    titemrecord title;
+    title.title = OneLineText(editor.nameedit->text());
+    tbackupgroup group{title};
+    const tbackupgroup &working = editor.workingitems();
+    for (std::size_t k = 0; k < working.size(); ++k) {
+        titemrecord copy = working[k];
+        if (static_cast<int>(k) < editor.itemslb->count())
+            copy.itemenabled = editor.itemslb->isChecked(static_cast<int>(k));
+        group.push_back(copy);
+    }
+    if (editing) {
+        state_.groups[static_cast<std::size_t>(i)] = std::move(group);
+        groupslb->item(i)->setText(title.title);
+        groupslb->setChecked(i, rowchecked);
+    } else {
+        state_.groups[static_cast<std::size_t>(state_.groupcount)] = std::move(group);
+        ++state_.groupcount;
+        groupslb->addItem(title.title);
+        groupslb->setCurrentRow(groupslb->count() - 1);
+    }
+}
+
+void TForm1::Editbackupgroup1Click()
+{
+    if (RefusedWhileBackingUp())
+        return;
+    numfileslabel->clear();
+    const int row = groupslb->currentRow();
+    if (row < 0)
+        return;
+    if (state_.IsRegistryEntry(row))
+        editregistryentry();
+    else
+        addbuttonClick(true);
+}
+
+void TForm1::editregistryentry()
+{
+    titemrecord &entry = state_.groups[0].front();
+    dialogs::Tedititemform itemform(state_.documentsfolder, true, this);
+    dialogs::SetWindowFontSize(&itemform, state_.mainfontsize);
+    state_.eruntlocation = TrimmedText(entry.source.mid(RegistryMarker().size()));
+    if (state_.eruntlocation.isEmpty())
+        state_.eruntlocation = finderunt();
+    itemform.ArrangeForRegistry(state_.eruntlocation, entry, groupslb->isChecked(0));
+
+    const double scale = state_.displayscale;
+    const int height = qRound(scale * 380);
+    itemform.setFixedSize(itemform.width(), height);
+    itemform.enabledcb->move(itemform.enabledcb->x(), height - qRound(scale * 80));
+    itemform.okbutton->move(itemform.okbutton->x(), height - qRound(scale * 105));
+    itemform.cancelbutton->move(itemform.cancelbutton->x(), itemform.okbutton->y());
+    int left = x() + qRound(scale * 70);
+    if (const QScreen *screen = this->screen()) {
+        const int screenWidth = screen->geometry().width();
+        if (screenWidth - itemform.width() < left)
+            left = screenWidth - itemform.width();
+    }
+    itemform.move(left, y() + qRound(scale * 60));
+    if (itemform.exec() != QDialog::Accepted)
+        return;
+
+    entry.dest = itemform.Edit2->text().trimmed();
+    entry.itemenabled = itemform.enabledcb->isChecked();
+    entry.keeppreviousversions = itemform.prevvercb->isChecked();
+    groupslb->setChecked(0, entry.itemenabled);
+    state_.eruntlocation = itemform.Edit1->text();
+    entry.source = RegistryMarker() + state_.eruntlocation;
+}
+
+void TForm1::deletebuttonClick()
+{
+    if (RefusedWhileBackingUp())
+        return;
+    numfileslabel->clear();
+    const int g = groupslb->currentRow();
+    if (state_.IsRegistryEntry(g)) {
+        ShowInformation(QStringLiteral("Sorry, you cannot delete the Registry entry."));
+        return;
+    }
+    if (state_.groupcount == 0 || g < 0 || g >= state_.groupcount)
+        return;
+    if (!AskVerify(QStringLiteral("Are you sure you want to delete this backup group?")))
+        return;
+    state_.removegroup(g);
+    delete groupslb->takeItem(g);
+    if (groupslb->count() > 0)
+        groupslb->setCurrentRow(qMin(g, groupslb->count() - 1));
+}
+
+void TForm1::swapgrouprows(int first, int second)
+{
+    QListWidgetItem *a = groupslb->item(first);
+    QListWidgetItem *b = groupslb->item(second);
+    const QString text = a->text();
+    const bool checked = groupslb->isChecked(first);
+    a->setText(b->text());
+    groupslb->setChecked(first, groupslb->isChecked(second));
+    b->setText(text);
+    groupslb->setChecked(second, checked);
+}
+
+void TForm1::UpDown1Click(bool up)
+{
+    if (RefusedWhileBackingUp())
+        return;
+    if (state_.groupcount < 2 || groupslb->count() < 2)
+        return;
+    const int s = groupslb->currentRow();
+    if (s < 0)
+        return;
+    numfileslabel->clear();
+    const QString refusal = QStringLiteral("Sorry, you may not move the Registry entry");
+    if (state_.IsRegistryEntry(s)) {
+        itemlabel->setText(refusal);
+        return;
+    }
+    if (!up) {
+        if (s >= groupslb->count() - 1)
+            return;
+        state_.swapgroups(s, s + 1);
+        swapgrouprows(s, s + 1);
+        groupslb->viewport()->update();
+        groupslb->setCurrentRow(s + 1);
+        return;
+    }
+    if (s > 0 && !state_.IsRegistryEntry(s - 1)) {
+        state_.swapgroups(s, s - 1);
+        swapgrouprows(s, s - 1);
+        groupslb->setCurrentRow(s - 1);
+    } else {
+        numfileslabel->setText(refusal);
+    }
+}
+
+void TForm1::searchbtnClick()
+{
+    findform->show();
+    findform->raise();
+    findform->activateWindow();
+}
+
+void TForm1::Options1Click()
+{
+    dialogs::Toptionsform options(state_.showadvancedoptions, state_.verboselogging, this);
+    dialogs::SetWindowFontSize(&options, state_.mainfontsize);
+    if (options.exec() != QDialog::Accepted)
+        return;
+    state_.showadvancedoptions = options.Showadvancedoptionscb->isChecked();
+    state_.verboselogging = options.Verboseloggingcb->isChecked();
+}
+
+} // namespace tessel::app

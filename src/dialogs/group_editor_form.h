@@ -1,0 +1,137 @@
+#pragma once
+
+#include "config/program_state.h"
+#include "engine/run_counters.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QToolButton;
+
+namespace tessel {
+class TMyCheckListBox;
+}
+
+// The group editor: one group's name and its items, edited on a private copy (workingitems) that the
+// main window takes back only when the editor closes with Ok. Items are added and edited through the
+// item editor, deleted, moved up and down, duplicated, moved or copied to another group, given the
+// first item's propagation setting, and run one at a time with the editor's own Pause and Stop.
+namespace tessel::dialogs {
+
+// What the editor needs from the program around it.
+struct GroupEditorContext
+{
+    ProgramState *state = nullptr;         // groups, options, fonts; moved and copied items go here
+    const engine::RunState *run = nullptr; // backingup
+    bool editingexistinggroup = false;     // false: a new group, the first item is asked for at once
+    int editedgroup = -1;                  // the group being edited, -1 while adding
+    int itemheight = 19;                   // the main window's line height
+    std::function<void()> beep;            // the desktop's beep for a refused command
+    // Runs one item of workingitems now (the main window's one-item run, with this editor as caller).
+    std::function<void(titemrecord &item, bool forcepropagate, bool forcetimestamp)> runitem;
+    std::function<void()> pause; // the editor's Pause during its run
+    std::function<void()> stop;  // the editor's Stop during its run
+};
+
+class Teditform : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Teditform(GroupEditorContext context, QWidget *parent = nullptr);
+    ~Teditform() override;
+
+    // Shows an existing group: its name, one line per item (ordinal and line text, checked when
+    // enabled), the first line selected; workingitems receives copies of its items.
+    void ShowGroup(const tbackupgroup &group);
+    // The 1-based line selected whenever the window becomes active; -1 for none.
+    void SetInitItem(int line) { inititem = line; }
+
+    const tbackupgroup &workingitems() const { return workingitems_; }
+    bool changed() const { return changed_; }
+    // A run started here is going on: every editing command only beeps.
+    bool RunningItem() const { return runningitem_; }
+
+    QLabel *namelabel;
+    QLineEdit *nameedit;
+    QLabel *itemslabel;
+    QLabel *fromlabel;
+    QLabel *tolabel;
+    TMyCheckListBox *itemslb;
+    QToolButton *upbutton;
+    QToolButton *downbutton;
+    QPushButton *addbutton;
+    QPushButton *itemeditbutton;
+    QPushButton *movebutton;
+    QPushButton *copybutton;
+    QPushButton *deletebutton;
+    QPushButton *copysyncsettingsbutton;
+    QPushButton *pausebutton;
+    QPushButton *stopbutton;
+    QPushButton *okbutton;
+    QPushButton *cancelbutton;
+    QTimer *Timer1;
+
+    QMenu *PopupMenu1;
+    QAction *Edititem1;
+    QAction *Deleteitem1;
+    QAction *Runthisbackupitemnow1;
+    QAction *Backuptoarchive1;
+    QAction *Runthisbackupitemnowwithsynch1;
+    QAction *Runthisbackupitemnowwithtimestamp1;
+    QAction *Duplicateitem1;
+    QAction *Movetogroup1;
+    QAction *Copytogroup1;
+
+    // Handlers.
+    void addbuttonClick();
+    void itemeditbuttonClick();
+    void deletebuttonClick();
+    void UpDownClick(bool up);
+    void MoveOrCopyClick(bool copying);
+    void Duplicateitem1Click();
+    void copysyncsettingsbuttonClick();
+    // tag 1: as set, 2: with synchronizing, 3: with timestamp and plain copy.
+    void Runthisbackupitemnow1Click(int tag);
+    void Backuptoarchive1Click();
+    void okbuttonClick();
+    void cancelbuttonClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void reject() override;
+
+private:
+    void CreateControls();
+    void CreateMenu();
+    void PlaceControls();
+    // True (after the beep) when a run is going on and editing must wait.
+    bool RefusedDuringRun();
+    void EditItem(bool editmode);
+    void deleteitem(int row);
+    void AppendLine(const titemrecord &item);
+    void SwapLines(int first, int second);
+    // The Ok checks; true when the window may close with Ok.
+    bool OkAction();
+    // Closes with Cancel, first asking whether changed items are kept.
+    void CloseAfterQuery();
+    void Activated();
+
+    GroupEditorContext context_;
+    tbackupgroup workingitems_;
+    int inititem = -1;
+    bool changed_ = false;
+    bool runningitem_ = false;
+    bool timerdone_ = false;
+};
+
+} // namespace tessel::dialogs

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QPushButton;
+
+// The Options window: whether the item editor offers its advanced options, and verbose logging.
+namespace tessel::dialogs {
+
+class Toptionsform : public QDialog
+{
+    Q_OBJECT
+public:
+    // The flags the boxes show whenever the window becomes active.
+    Toptionsform(bool showadvancedoptions, bool verboselogging, QWidget *parent = nullptr);
+
+    QCheckBox *Showadvancedoptionscb;
+    QCheckBox *Verboseloggingcb;
+    QPushButton *okbutton;
+    QPushButton *cancelbutton;
+
+    void cancelbuttonClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void reject() override;
+
+private:
+    bool showadvancedoptions_;
+    bool verboselogging_;
+    bool origshowadvancedoptions = false;
+    bool origverboselogging = false;
+};
+
+} // namespace tessel::dialogs

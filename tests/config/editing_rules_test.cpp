@@ -1,0 +1,271 @@
+#include "config/duplicate_name.h"
+#include "config/item_editor_rules.h"
+#include "config/item_line_text.h"
+#include "config/move_targets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tessel {
+namespace {
+
+titemrecord Item(const QString &title, const QString &source = QString(), const QString &dest = QString())
+{
+    titemrecord item;
+    item.title = title;
+    item.source = source;
+    item.dest = dest;
+    return item;
+}
+
+TEST(ItemLineText, CopyAndProgramItemsAndTheirColumns)
+{
+    titemrecord photos =
+        Item(QStringLiteral("Photos"), QStringLiteral("/data/Photos"), QStringLiteral("/backup/Photos"));
+    EXPECT_EQ(ItemLineText(3, photos), u"3. Photos,  /data/Photos,  /backup/Photos");
+    titemrecord program = Item(QStringLiteral("Sync"), QStringLiteral("/usr/bin/sync"), QStringLiteral("-f"));
+    program.executefile = true;
+    EXPECT_EQ(composeitemstring(program), u". Sync,  Execute: /usr/bin/sync,  ");
+
+    struct Case
+    {
+        QString line;
+        ItemColumns columns;
+    };
+    const Case cases[] = {
+        {QStringLiteral("3. Photos,  /a,  /b"), {"3. Photos", "  /a", "  /b"}},
+        // A comma in the title shifts the later columns; the third keeps every further comma.
+        {QStringLiteral("1. A, B,  /a,  /b"), {"1. A", " B", "  /a,  /b"}},
+        {QStringLiteral("1. Sync,  Execute: /x,  "), {"1. Sync", "  Execute: /x", "  "}},
+        {QStringLiteral("no commas"), {"no commas", "", ""}},
+        {QStringLiteral("one, comma"), {"one", " comma", ""}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SplitItemColumns(c.line), c.columns) << c.line.toStdString();
+}
+
+TEST(ItemLineText, LineBreaksBecomeBlanksAndTrimmingTakesControlCharacters)
+{
+    EXPECT_EQ(OneLineText(QStringLiteral("two\r\nlines\nhere")), u"two  lines here");
+    EXPECT_EQ(TrimmedText(QStringLiteral("\t  Docs \r\n")), u"Docs");
+    EXPECT_EQ(TrimmedText(QStringLiteral(" \t ")), u"");
+}
+
+TEST(DuplicateName, RaisesTheFinalNumberPastEveryTakenTitle)
+{
+    struct Case
+    {
+        const char *title;
+        std::vector<const char *> others; // titles of the working list besides the duplicated one
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"Docs", {}, "Docs (2)"},
+        {"Docs (2)", {}, "Docs (3)"},
+        {"Docs (2)", {"docs (3)", "DOCS (4)"}, "Docs (5)"},
+        {"Backup (3)", {"backup (4)"}, "Backup (5)"},
+        {"Docs (x)", {}, "Docs (x) (2)"},
+        {"", {}, "(2)"},
+        {"   ", {"(2)"}, "(3)"},
+        {"  Docs  ", {}, "Docs (2)"},
+        {"Docs ()", {}, "Docs () (2)"},
+        {"Docs (-4)", {}, "Docs (-4) (2)"},
+        {"Docs (99999999999)", {}, "Docs (99999999999) (2)"},
+        {"Docs)", {}, "Docs) (2)"},
+        {"(7)", {}, "(8)"},
+        {"a (1) (b)", {}, "a (1) (b) (2)"},
+    };
+    for (const Case &c : cases) {
+        tbackupgroup working{Item(QString::fromUtf8(c.title))};
+        for (const char *other : c.others)
+            working.push_back(Item(QString::fromUtf8(other)));
+        EXPECT_EQ(duplicatename(QString::fromUtf8(c.title), working), QString::fromUtf8(c.expected))
+            << c.title;
+    }
+}
+
+TEST(DuplicateName, TheDuplicatedTitleItselfCounts)
+{
+    // "Docs (1)" would come back as "Docs (2)"; a list already holding "Docs (2)" moves it on.
+    const tbackupgroup working{Item(QStringLiteral("Docs (2)")), Item(QStringLiteral("Docs (1)"))};
+    EXPECT_EQ(duplicatename(QStringLiteral("Docs (1)"), working), u"Docs (3)");
+}
+
+class ItemEditorRules : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        QDir().mkpath(Path("data/sub"));
+        QFile file(Path("data/notes.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QString Path(const char *relative) const { return folder_.filePath(QString::fromUtf8(relative)); }
+
+    ItemEditorChoices Copy(const QString &source, const QString &dest = QStringLiteral("/backup"))
+    {
+        ItemEditorChoices choices;
+        choices.name = QStringLiteral("Docs");
+        choices.source = source;
+        choices.dest = dest;
+        return choices;
+    }
+
+    QTemporaryDir folder_;
+};
+
+TEST_F(ItemEditorRules, OkAsksAboutEachProblemInOrder)
+{
+    struct Case
+    {
+        const char *what;
+        ItemEditorChoices choices;
+        bool registrymode;
+        QStringList problems;
+    };
+    ItemEditorChoices unnamed = Copy(QString(), QString());
+    unnamed.name = QStringLiteral("  Unnamed item ");
+    ItemEditorChoices blankName = Copy(Path("data"));
+    blankName.name = QStringLiteral(" \t");
+    ItemEditorChoices program = Copy(Path("data/notes.txt"), QString());
+    program.executefile = true;
+    ItemEditorChoices missingProgram = Copy(Path("data/none"), QString());
+    missingProgram.executefile = true;
+    ItemEditorChoices folderAsProgram = Copy(Path("data"), QString());
+    folderAsProgram.executefile = true;
+    ItemEditorChoices registry = Copy(QString(), Path("data"));
+    registry.executefile = true;
+
+    const Case cases[] = {
+        {"everything missing",
+         unnamed,
+         false,
+         {"The item is unnamed.", "The source is empty.", "The destination is not specified."}},
+        {"blank name", blankName, false, {"The item is unnamed."}},
+        {"existing folder", Copy(Path("data")), false, {}},
+        {"existing folder, trailing blank", Copy(Path("data") + QStringLiteral("  ")), false, {}},
+        {"existing file", Copy(Path("data/notes.txt")), false, {}},
+        {"pattern in an existing folder", Copy(Path("data/*.txt")), false, {}},
+        {"pattern with ?", Copy(Path("data/note?.txt")), false, {}},
+        {"pattern in a missing folder",
+         Copy(Path("none/*.txt")),
+         false,
+         {"The source folder does not exist."}},
+        {"missing source", Copy(Path("data/none")), false, {"The source does not exist."}},
+        {"wildcard in a folder part only", Copy(Path("da*/none")), false, {"The source does not exist."}},
+        {"no destination",
+         Copy(Path("data"), QStringLiteral("  ")),
+         false,
+         {"The destination is not specified."}},
+        {"program without parameters", program, false, {}},
+        {"missing program", missingProgram, false, {"The file to execute does not exist."}},
+        {"a folder is no program", folderAsProgram, false, {"The file to execute does not exist."}},
+        {"registry entry without ERUNT", registry, true, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ItemValidationProblems(c.choices, c.registrymode), c.problems) << c.what;
+    EXPECT_EQ(ValidationQuestion(QStringLiteral("The source is empty.")),
+              u"The source is empty.\r\rAre you sure you want to proceed?");
+}
+
+TEST_F(ItemEditorRules, RecordTakesTrimmedOneLineTextsAndPropagatesOnlyFromFolders)
+{
+    ItemEditorChoices choices =
+        Copy(QStringLiteral("  ") + Path("data") + QStringLiteral(" "), QStringLiteral(" /backup\n"));
+    choices.name = QStringLiteral(" Two\nlines ");
+    choices.plaincopy = false;
+    choices.recurse = false;
+    choices.timestamp = true;
+    choices.enabled = false;
+    choices.propagation = propagateonce;
+    BuiltItemRecord built = BuildItemRecord(choices);
+    EXPECT_FALSE(built.sourcenotfolder);
+    EXPECT_EQ(built.record.title, u"Two lines");
+    EXPECT_EQ(built.record.source, Path("data"));
+    EXPECT_EQ(built.record.dest, u"/backup");
+    EXPECT_EQ(built.record.btype, kCopyIfNewer);
+    EXPECT_FALSE(built.record.recurse);
+    EXPECT_TRUE(built.record.keeppreviousversions);
+    EXPECT_FALSE(built.record.itemenabled);
+    EXPECT_FALSE(built.record.executefile);
+    EXPECT_EQ(built.record.propagatedeletions, propagateonce);
+
+    struct Case
+    {
+        QString source;
+        tpropagate chosen;
+        tpropagate stored;
+        bool warned;
+    };
+    const Case cases[] = {
+        {Path("data"), dopropagate, dopropagate, false},
+        {Path("data/notes.txt"), dopropagate, nopropagate, true},
+        {Path("data/*.txt"), propagateonce, nopropagate, true},
+        {Path("none"), propagateonce, nopropagate, true},
+        {Path("none"), nopropagate, nopropagate, false},
+    };
+    for (const Case &c : cases) {
+        ItemEditorChoices propagating = Copy(c.source);
+        propagating.propagation = c.chosen;
+        built = BuildItemRecord(propagating);
+        EXPECT_EQ(built.record.propagatedeletions, c.stored) << c.source.toStdString();
+        EXPECT_EQ(built.sourcenotfolder, c.warned) << c.source.toStdString();
+    }
+}
+
+TEST(ItemEditorChoices, ComeBackFromTheRecordTheyMade)
+{
+    titemrecord item = Item(QStringLiteral("Mail"), QStringLiteral("/m"), QStringLiteral("/b"));
+    item.btype = kCopyIfNewer;
+    item.itemenabled = true;
+    item.keeppreviousversions = true;
+    item.propagatedeletions = propagateonce;
+    const ItemEditorChoices choices = ChoicesFromRecord(item);
+    EXPECT_EQ(choices.name, u"Mail");
+    EXPECT_FALSE(choices.plaincopy);
+    EXPECT_FALSE(choices.recurse);
+    EXPECT_TRUE(choices.timestamp);
+    EXPECT_TRUE(choices.enabled);
+    EXPECT_EQ(choices.propagation, propagateonce);
+    // An out-of-range copy type reads as plain copy, an out-of-range propagation as "Propagate deletions".
+    item.btype = 7;
+    item.propagatedeletions = static_cast<tpropagate>(9);
+    EXPECT_TRUE(ChoicesFromRecord(item).plaincopy);
+    EXPECT_EQ(ChoicesFromRecord(item).propagation, dopropagate);
+}
+
+TEST(PathParts, FolderAndNameAfterTheLastSlash)
+{
+    EXPECT_EQ(FolderPart(QStringLiteral("/data/a.txt")), u"/data");
+    EXPECT_EQ(FolderPart(QStringLiteral("/a.txt")), u"/");
+    EXPECT_EQ(FolderPart(QStringLiteral("a.txt")), u"");
+    EXPECT_EQ(FileNamePart(QStringLiteral("/data/Invoices")), u"Invoices");
+    EXPECT_EQ(FileNamePart(QStringLiteral("Invoices")), u"Invoices");
+    EXPECT_EQ(FileNamePart(QStringLiteral("/data/")), u"");
+}
+
+TEST(MoveTargets, EveryGroupButTheEditedOneAndTheRegistryEntry)
+{
+    GroupTable table;
+    table.addregistryentry(QString(), QStringLiteral("/home/a/Documents"));
+    for (const char *name : {"Docs", "Photos", "Mail"}) {
+        table.groups[static_cast<std::size_t>(table.groupcount)] = {Item(QString::fromUtf8(name))};
+        ++table.groupcount;
+    }
+    EXPECT_EQ(MoveTargets(table, 2), (std::vector<MoveTarget>{{1, "Docs"}, {3, "Mail"}}));
+    // While a new group is added no group is being edited.
+    EXPECT_EQ(MoveTargets(table, -1), (std::vector<MoveTarget>{{1, "Docs"}, {2, "Photos"}, {3, "Mail"}}));
+
+    GroupTable two;
+    two.addregistryentry(QString(), QStringLiteral("/home/a/Documents"));
+    two.groups[1] = {Item(QStringLiteral("Only"))};
+    two.groupcount = 2;
+    EXPECT_TRUE(MoveTargets(two, 1).empty());
+}
+
+} // namespace
+} // namespace tessel

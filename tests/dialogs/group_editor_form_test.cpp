@@ -1,0 +1,537 @@
+#include "dialogs/group_editor_form.h"
+
+#include "common/program_folders.h"
+#include "config/item_line_text.h"
+#include "dialogs/item_editor_form.h"
+#include "dialogs/move_form.h"
+#include "dialogs/results_form.h"
+#include "support/scripted_choosers.h"
+#include "support/scripted_messages.h"
+#include "support/window_checks.h"
+#include "widgets/my_check_list_box.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace tessel::dialogs {
+namespace {
+
+titemrecord Item(const QString &title, bool enabled = true, tpropagate propagate = nopropagate)
+{
+    titemrecord item;
+    item.title = title;
+    item.source = QStringLiteral("/src/") + title;
+    item.dest = QStringLiteral("/dst");
+    item.itemenabled = enabled;
+    item.recurse = true;
+    item.propagatedeletions = propagate;
+    return item;
+}
+
+class GroupEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        state_.documentsfolder = folder_.path();
+        state_.addregistryentry(QString(), folder_.path());
+        AddGroup({Item("Docs Group"), Item("Letters"), Item("Photos", false), Item("Music")});
+        AddGroup({Item("Other")});
+    }
+    void AddGroup(const tbackupgroup &group)
+    {
+        state_.groups[static_cast<std::size_t>(state_.groupcount)] = group;
+        ++state_.groupcount;
+    }
+    GroupEditorContext Context(bool existing, int edited = 1)
+    {
+        GroupEditorContext context;
+        context.state = &state_;
+        context.run = &run_;
+        context.editingexistinggroup = existing;
+        context.editedgroup = edited;
+        context.beep = [this] { ++beeps_; };
+        context.runitem = [this](titemrecord &item, bool propagate, bool timestamp) {
+            runs_.push_back({item.title, propagate, timestamp});
+            if (duringrun_)
+                duringrun_();
+        };
+        return context;
+    }
+    // An editor showing group 1 (Letters, Photos unchecked, Music).
+    std::unique_ptr<Teditform> Existing()
+    {
+        auto form = std::make_unique<Teditform>(Context(true));
+        form->ShowGroup(state_.groups[1]);
+        form->show();
+        return form;
+    }
+    QStringList Lines(const Teditform &form) const
+    {
+        QStringList lines;
+        for (int row = 0; row < form.itemslb->count(); ++row)
+            lines << form.itemslb->item(row)->text() + (form.itemslb->isChecked(row) ? "" : " [off]");
+        return lines;
+    }
+    QStringList Titles(const tbackupgroup &items) const
+    {
+        QStringList titles;
+        for (const titemrecord &item : items)
+            titles << item.title;
+        return titles;
+    }
+
+    struct Run
+    {
+        QString title;
+        bool propagate;
+        bool timestamp;
+        friend bool operator==(const Run &, const Run &) = default;
+    };
+
+    QTemporaryDir folder_;
+    ProgramState state_;
+    engine::RunState run_;
+    int beeps_ = 0;
+    std::vector<Run> runs_;
+    std::function<void()> duringrun_;
+    test::ScriptedMessages messages_;
+    test::ScriptedChoosers choosers_;
+};
+
+TEST_F(GroupEditor, ShowsTheGroupInThreeColumnsWithReadableControls)
+{
+    auto form = Existing();
+    EXPECT_EQ(form->windowTitle(), u"Editing backup group");
+    EXPECT_EQ(form->nameedit->text(), u"Docs Group");
+    EXPECT_EQ(Lines(*form),
+              (QStringList{"1. Letters,  /src/Letters,  /dst", "2. Photos,  /src/Photos,  /dst [off]",
+                           "3. Music,  /src/Music,  /dst"}));
+    EXPECT_EQ(form->itemslb->currentRow(), 0);
+    EXPECT_EQ(form->itemslb->itemHeight(), 19);
+    // The list takes the window's font, also the size its caller gives the window afterwards.
+    SetWindowFontSize(form.get(), 14);
+    EXPECT_EQ(form->itemslb->font().pointSize(), 14);
+    EXPECT_FALSE(form->stopbutton->isVisible());
+    EXPECT_FALSE(form->pausebutton->isVisible());
+    EXPECT_FALSE(form->Backuptoarchive1->isVisible());
+    EXPECT_EQ(test::UnnamedControls(form.get()), QStringList());
+    EXPECT_EQ(form->nameedit->accessibleName(), u"Backup group name");
+    EXPECT_EQ(form->itemslb->accessibleName(), u"Items in this group");
+    EXPECT_EQ(form->upbutton->accessibleName(), u"Move item up");
+    // A pasted line break shows as the blank the settings file will store.
+    form->nameedit->insert(QStringLiteral("\r\nTwo"));
+    EXPECT_EQ(form->nameedit->text(), u"Docs Group  Two");
+    const QList<QWidget *> expected = {form->nameedit,     form->itemslb,
+                                       form->upbutton,     form->downbutton,
+                                       form->addbutton,    form->itemeditbutton,
+                                       form->movebutton,   form->copybutton,
+                                       form->deletebutton, form->copysyncsettingsbutton,
+                                       form->okbutton,     form->cancelbutton};
+    EXPECT_EQ(test::TabOrder(form->nameedit, 12), expected);
+    QStringList menu;
+    for (const QAction *action : form->PopupMenu1->actions())
+        menu << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(menu, (QStringList{"Edit item", "-", "Delete item", "-", "Run this backup item now",
+                                 "Backup to archive", "-", "Run this backup item now, with synchronizing",
+                                 "-", "Run this backup item now, with timestamp and plain copy", "-",
+                                 "Duplicate item", "-", "Move to group . . .", "Copy to group . . ."}));
+}
+
+TEST_F(GroupEditor, NewGroupAsksForItsFirstItemAndOkChecksTheName)
+{
+    Teditform form(Context(false, -1));
+    test::WhenModal<Tedititemform>([this](Tedititemform &itemform) {
+        EXPECT_FALSE(itemform.copybutton->isEnabled());
+        itemform.nameedit->setText(QStringLiteral("Home"));
+        itemform.Edit1->setText(folder_.path());
+        itemform.Edit2->setText(QStringLiteral("/backup"));
+        itemform.newerrb->click();
+        itemform.okbutton->click();
+    });
+    form.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.itemslb->count() == 1; }, 3000));
+    EXPECT_EQ(form.itemslb->item(0)->text(),
+              QStringLiteral("1. Home,  ") + folder_.path() + QStringLiteral(",  /backup"));
+    EXPECT_TRUE(form.itemslb->isChecked(0));
+    EXPECT_EQ(form.itemslb->currentRow(), 0);
+    ASSERT_EQ(form.workingitems().size(), 1u);
+    EXPECT_EQ(form.workingitems()[0].btype, kCopyIfNewer);
+    EXPECT_TRUE(form.changed());
+
+    // "Unnamed backup group" is asked about once; No keeps the window open and unchanged.
+    form.okbutton->click();
+    ASSERT_EQ(messages_.asked.size(), 1u);
+    EXPECT_EQ(messages_.asked[0].message, u"The group is unnamed.\r\rAre you sure you want to proceed?");
+    EXPECT_TRUE(form.isVisible());
+    form.nameedit->setText(QStringLiteral("  Home things "));
+    form.okbutton->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_FALSE(form.changed());
+    EXPECT_EQ(form.nameedit->text(), u"  Home things ");
+}
+
+TEST_F(GroupEditor, EditingAnItemKeepsItsOrdinalAndWarnsAboutPropagationFromAFile)
+{
+    auto form = Existing();
+    form->itemslb->setCurrentRow(1);
+    test::WhenModal<Tedititemform>([](Tedititemform &itemform) {
+        EXPECT_EQ(itemform.nameedit->text(), u"Photos");
+        EXPECT_FALSE(itemform.enabledcb->isChecked());
+        EXPECT_FALSE(itemform.copybutton->isEnabled());
+        itemform.nameedit->setText(QStringLiteral("Pictures"));
+        itemform.enabledcb->setChecked(true);
+        itemform.advancedoptionscb->setChecked(true);
+        itemform.proprb->setChecked(true);
+        itemform.accept();
+    });
+    form->itemeditbutton->click();
+    EXPECT_EQ(Lines(*form)[1], u"2. Pictures,  /src/Photos,  /dst");
+    EXPECT_EQ(form->workingitems()[1].propagatedeletions, nopropagate);
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(
+        messages_.shown[0].message,
+        u"Warning: Folder synchronization (propagating deletions) will only work if the source is a folder.");
+    EXPECT_TRUE(state_.showadvancedoptions);
+
+    // Cancel in the item editor changes nothing; an empty list has nothing to edit.
+    test::WhenModal<Tedititemform>([](Tedititemform &itemform) {
+        itemform.nameedit->setText(QStringLiteral("Never"));
+        itemform.reject();
+    });
+    form->itemeditbutton->click();
+    EXPECT_EQ(form->workingitems()[1].title, u"Pictures");
+    Teditform empty(Context(true));
+    empty.ShowGroup({Item("Empty")});
+    empty.itemeditbutton->click();
+    EXPECT_EQ(messages_.shown.back().message, u"No item to edit");
+}
+
+TEST_F(GroupEditor, DeleteAsksAndSelectsTheSameOrLastLine)
+{
+    struct Case
+    {
+        int selected;
+        bool yes;
+        QStringList remaining;
+        int selectedAfter;
+    };
+    const Case cases[] = {
+        {0, true, {"Photos", "Music"}, 0},
+        {2, true, {"Letters", "Photos"}, 1},
+        {1, false, {"Letters", "Photos", "Music"}, 1},
+    };
+    for (const Case &c : cases) {
+        auto form = Existing();
+        form->itemslb->setCurrentRow(c.selected);
+        messages_.AnswerNext(c.yes);
+        form->deletebutton->click();
+        EXPECT_EQ(messages_.asked.back().message, u"Are you sure you want to delete this backup item?");
+        EXPECT_EQ(Titles(form->workingitems()), c.remaining);
+        EXPECT_EQ(form->itemslb->count(), c.remaining.size());
+        EXPECT_EQ(form->itemslb->currentRow(), c.selectedAfter);
+    }
+    Teditform single(Context(true));
+    single.ShowGroup({Item("G"), Item("Only")});
+    messages_.AnswerNext(true);
+    single.deletebutton->click();
+    EXPECT_EQ(single.itemslb->count(), 0);
+    EXPECT_EQ(single.itemslb->currentRow(), -1);
+    // Deleting is no change the close query asks about.
+    messages_.asked.clear();
+    single.cancelbutton->click();
+    EXPECT_TRUE(messages_.asked.empty());
+    EXPECT_EQ(single.result(), QDialog::Rejected);
+}
+
+TEST_F(GroupEditor, ArrowsMoveLinesWithTheirCheckMarksAndOldOrdinals)
+{
+    auto form = Existing();
+    form->itemslb->setCurrentRow(1);
+    form->downbutton->click();
+    EXPECT_EQ(Lines(*form), (QStringList{"1. Letters,  /src/Letters,  /dst", "3. Music,  /src/Music,  /dst",
+                                         "2. Photos,  /src/Photos,  /dst [off]"}));
+    EXPECT_EQ(Titles(form->workingitems()), (QStringList{"Letters", "Music", "Photos"}));
+    EXPECT_FALSE(form->workingitems()[2].itemenabled);
+    EXPECT_EQ(form->itemslb->currentRow(), 2);
+    form->downbutton->click(); // already last
+    EXPECT_EQ(form->itemslb->currentRow(), 2);
+    form->upbutton->click();
+    form->upbutton->click();
+    form->upbutton->click(); // already first
+    EXPECT_EQ(Titles(form->workingitems()), (QStringList{"Photos", "Letters", "Music"}));
+    EXPECT_EQ(form->itemslb->currentRow(), 0);
+    EXPECT_FALSE(form->itemslb->isChecked(0));
+    EXPECT_EQ(beeps_, 0);
+}
+
+TEST_F(GroupEditor, DuplicateRaisesTheNumberAndKeepsTheCheckMark)
+{
+    Teditform form(Context(true));
+    form.ShowGroup({Item("G"), Item("Backup (3)", false), Item("backup (4)")});
+    form.itemslb->setCurrentRow(0);
+    form.Duplicateitem1->trigger();
+    EXPECT_EQ(Lines(form).back(), u"3. Backup (5),  /src/Backup (3),  /dst [off]");
+    EXPECT_EQ(form.itemslb->currentRow(), 2);
+    EXPECT_EQ(form.workingitems().back().title, u"Backup (5)");
+    EXPECT_FALSE(form.workingitems().back().itemenabled);
+    // A check mark changed in the list travels with the duplicate.
+    form.itemslb->setChecked(1, false);
+    form.itemslb->setCurrentRow(1);
+    form.Duplicateitem1->trigger();
+    EXPECT_EQ(Lines(form).back(), u"4. backup (6),  /src/backup (4),  /dst [off]");
+}
+
+TEST_F(GroupEditor, MoveAndCopyGoToTheChosenGroupAtOnce)
+{
+    AddGroup({Item("Third")});
+    auto form = Existing();
+    form->itemslb->setCurrentRow(1);
+    test::WhenModal<Tmoveform>([](Tmoveform &chooser) {
+        EXPECT_EQ(chooser.windowTitle(), u"Copy item");
+        EXPECT_EQ(chooser.Label1->text(), u"Copy item to the selected group:");
+        ASSERT_EQ(chooser.lb->count(), 2);
+        EXPECT_EQ(chooser.lb->item(0)->text(), u"Other");
+        EXPECT_EQ(chooser.lb->item(1)->text(), u"Third");
+        EXPECT_EQ(chooser.lb->accessibleName(), u"Copy item to the selected group");
+        chooser.lb->setCurrentRow(1);
+        chooser.okbutton->click();
+    });
+    form->copybutton->click();
+    EXPECT_EQ(Titles(state_.groups[3]), (QStringList{"Third", "Photos"}));
+    EXPECT_EQ(form->workingitems().size(), 3u);
+
+    test::WhenModal<Tmoveform>([](Tmoveform &chooser) {
+        EXPECT_EQ(chooser.windowTitle(), u"Move item");
+        chooser.okbutton->click();
+    });
+    form->movebutton->click();
+    EXPECT_EQ(Titles(state_.groups[2]), (QStringList{"Other", "Photos"}));
+    EXPECT_EQ(Titles(form->workingitems()), (QStringList{"Letters", "Music"}));
+    EXPECT_TRUE(messages_.asked.empty());
+
+    test::WhenModal<Tmoveform>([](Tmoveform &chooser) { chooser.cancelbutton->click(); });
+    form->movebutton->click();
+    EXPECT_EQ(form->workingitems().size(), 2u);
+    EXPECT_EQ(state_.groups[2].size(), 2u);
+}
+
+TEST_F(GroupEditor, MoveWithNoOtherGroupChangesNothing)
+{
+    state_.groupcount = 2; // the registry entry and the group being edited
+    auto form = Existing();
+    test::WhenModal<Tmoveform>([](Tmoveform &chooser) {
+        EXPECT_EQ(chooser.lb->count(), 0);
+        chooser.okbutton->click();
+    });
+    form->movebutton->click();
+    EXPECT_EQ(form->workingitems().size(), 3u);
+    EXPECT_EQ(state_.groups[0].size(), 1u);
+
+    state_.groupcount = 1;
+    form->copybutton->click();
+    EXPECT_EQ(messages_.shown.back().message, u"No other groups.");
+}
+
+TEST_F(GroupEditor, CopySyncSettingsNeedsTwoItemsAndAConfirmation)
+{
+    Teditform one(Context(true));
+    one.ShowGroup({Item("G"), Item("A", true, dopropagate)});
+    one.copysyncsettingsbutton->click();
+    EXPECT_EQ(messages_.shown.back().message,
+              u"There are not enough items in this group to be\rable to copy any synchronization settings.");
+    EXPECT_TRUE(messages_.asked.empty());
+
+    Teditform three(Context(true));
+    three.ShowGroup({Item("G"), Item("A", true, propagateonce), Item("B"), Item("C", true, dopropagate)});
+    three.copysyncsettingsbutton->click(); // answered No
+    EXPECT_EQ(three.workingitems()[2].propagatedeletions, dopropagate);
+    messages_.AnswerNext(true);
+    three.copysyncsettingsbutton->click();
+    for (const titemrecord &item : three.workingitems())
+        EXPECT_EQ(item.propagatedeletions, propagateonce);
+    EXPECT_EQ(messages_.shown.back().message, u"Synchronization settings have been copied.");
+    EXPECT_FALSE(three.changed());
+}
+
+TEST_F(GroupEditor, CloseQueryAfterAnAddedItem)
+{
+    struct Case
+    {
+        bool emptied;              // the added item deleted again: the Ok action then asks about it
+        std::vector<bool> answers; // keep the changes?, then the Ok action's question
+        int result;
+        int questions;
+    };
+    const Case cases[] = {
+        {false, {false}, QDialog::Rejected, 1},
+        {false, {true}, QDialog::Accepted, 1},
+        {true, {true, false}, QDialog::Rejected, 2},
+        {true, {true, true}, QDialog::Accepted, 2},
+    };
+    for (const Case &c : cases) {
+        Teditform form(Context(true));
+        form.ShowGroup({Item("Named")});
+        form.show();
+        test::WhenModal<Tedititemform>([](Tedititemform &itemform) { itemform.accept(); });
+        form.addbutton->click();
+        ASSERT_EQ(form.itemslb->count(), 1);
+        if (c.emptied) {
+            messages_.AnswerNext(true);
+            form.deletebutton->click();
+        }
+        messages_.asked.clear();
+        for (bool answer : c.answers)
+            messages_.AnswerNext(answer);
+        form.close();
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(form.result(), c.result);
+        ASSERT_EQ(static_cast<int>(messages_.asked.size()), c.questions);
+        EXPECT_EQ(messages_.asked[0].message, u"Items have been changed. Do you want to keep the changes?");
+        if (c.questions > 1) {
+            EXPECT_EQ(messages_.asked[1].message,
+                      u"The group contains no entries.\r\rAre you sure you want to proceed?");
+        }
+    }
+}
+
+TEST_F(GroupEditor, RunsTheSelectedItemAndRefusesEditingUntilItEnds)
+{
+    tbackupgroup group{Item("G"), Item("Once", true, propagateonce), Item("Other")};
+    Teditform form(Context(true));
+    form.ShowGroup(group);
+    form.show();
+    form.itemslb->setCurrentRow(0);
+
+    bool stopShown = false;
+    QStringList linesDuring;
+    duringrun_ = [&] {
+        run_.backingup = true;
+        stopShown = form.stopbutton->isVisible();
+        form.okbutton->click();
+        form.cancelbutton->click();
+        form.close();
+        QTest::keyClick(&form, Qt::Key_Escape);
+        form.addbutton->click();
+        form.itemeditbutton->click();
+        form.deletebutton->click();
+        form.downbutton->click();
+        form.upbutton->click();
+        form.movebutton->click();
+        form.copybutton->click();
+        form.Duplicateitem1->trigger();
+        form.copysyncsettingsbutton->click();
+        linesDuring = Lines(form);
+        run_.backingup = false;
+    };
+    form.Runthisbackupitemnow1->trigger();
+    EXPECT_TRUE(stopShown);
+    EXPECT_EQ(beeps_, 13);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(linesDuring, Lines(form));
+    EXPECT_TRUE(messages_.asked.empty());
+    EXPECT_FALSE(form.stopbutton->isVisible());
+    EXPECT_EQ(form.workingitems()[0].propagatedeletions, nopropagate);
+
+    duringrun_ = nullptr;
+    form.itemslb->setCurrentRow(1);
+    form.Runthisbackupitemnowwithsynch1->trigger();
+    form.Runthisbackupitemnowwithtimestamp1->trigger();
+    EXPECT_EQ(runs_,
+              (std::vector<Run>{{"Once", false, false}, {"Other", true, false}, {"Other", false, true}}));
+
+    // A run going on elsewhere: the run commands beep and show no Stop button.
+    run_.backingup = true;
+    form.Runthisbackupitemnow1->trigger();
+    EXPECT_EQ(runs_.size(), 3u);
+    EXPECT_FALSE(form.stopbutton->isVisible());
+    run_.backingup = false;
+}
+
+TEST_F(GroupEditor, PreselectsTheInitialLineWhenShown)
+{
+    Teditform form(Context(true));
+    form.ShowGroup(state_.groups[1]);
+    form.SetInitItem(3);
+    form.show();
+    EXPECT_EQ(form.itemslb->currentRow(), 2);
+    Teditform beyond(Context(true));
+    beyond.ShowGroup(state_.groups[1]);
+    beyond.SetInitItem(4);
+    beyond.show();
+    EXPECT_EQ(beyond.itemslb->currentRow(), 0);
+}
+
+TEST_F(GroupEditor, LinesReadOutWholeWithTheirCheckMarks)
+{
+    auto form = Existing();
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(form->itemslb);
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->childCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        QAccessibleInterface *line = list->child(row);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text(QAccessible::Name), form->itemslb->item(row)->text());
+        EXPECT_TRUE(line->state().checkable);
+        EXPECT_EQ(static_cast<bool>(line->state().checked), form->itemslb->isChecked(row)) << row;
+    }
+}
+
+TEST_F(GroupEditor, ActivationKeepsThePauseButtonOfARunningItem)
+{
+    auto form = Existing();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QEvent activated(QEvent::ActivationChange);
+    run_.backingup = true;
+    form->pausebutton->show();
+    QApplication::sendEvent(form.get(), &activated);
+    EXPECT_TRUE(form->pausebutton->isVisible());
+    run_.backingup = false;
+    QApplication::sendEvent(form.get(), &activated);
+    EXPECT_FALSE(form->pausebutton->isVisible());
+}
+
+TEST_F(GroupEditor, ArchiveEntryOnlyOnADevelopersMachine)
+{
+    const QString previous = DataFolder();
+    SetDataFolder(folder_.path());
+    QFile marker(folder_.filePath(QStringLiteral("developer-machine")));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    {
+        Teditform form(Context(true));
+        EXPECT_TRUE(form.Backuptoarchive1->isVisible());
+    }
+    marker.remove();
+    Teditform form(Context(true));
+    EXPECT_FALSE(form.Backuptoarchive1->isVisible());
+    SetDataFolder(previous);
+}
+
+TEST_F(GroupEditor, EscapeIsCancel)
+{
+    auto form = Existing();
+    QTest::keyClick(form->itemslb, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+    EXPECT_TRUE(messages_.asked.empty());
+}
+
+} // namespace
+} // namespace tessel::dialogs
