@@ -38,7 +38,10 @@ using platform::EncodeFileName;
 constexpr int kManyWorkers = 8;
 constexpr time_t kBaseTime = 1700000000; // 2023, well inside what packed ages hold
 
-// Builds the same random source and destination trees for the same seed, under fixed paths.
+// Builds the same random source and destination trees for the same seed, under fixed paths: files of
+// every size class, hard links, symbolic links, FIFOs, names that are not UTF-8, read-only files, times
+// within two seconds of each other, and a destination with missing, older, newer, equal, foreign and
+// extra entries.
 class RandomTrees
 {
 public:
@@ -49,6 +52,7 @@ public:
 
     void Build()
     {
+        sourceFiles_.clear();
         std::filesystem::remove_all(std::string(root_.constData()));
         random_.seed(seed_);
         MakeFolder(root_);
@@ -135,10 +139,16 @@ private:
             const QByteArray from = source + '/' + name;
             const QByteArray to = destination.isEmpty() ? QByteArray() : destination + '/' + name;
             const unsigned kind = Pick(100);
-            if (kind < 75) {
+            if (kind < 75 && kind >= 68 && !sourceFiles_.empty()) {
+                // A further name of a file made before, in this folder or another one.
+                ASSERT_EQ(
+                    ::link(sourceFiles_[Pick(unsigned(sourceFiles_.size()))].constData(), from.constData()),
+                    0);
+            } else if (kind < 75) {
                 const QByteArray data = Content();
                 const time_t mtime = Time();
                 WriteFile(from, data, mtime, Pick(6) == 0 ? 0444 : 0644);
+                sourceFiles_.push_back(from);
                 Counterpart(to, data, mtime, false);
             } else if (kind < 85) {
                 const QByteArray target = "target-" + QByteArray::number(Pick(5));
@@ -183,6 +193,7 @@ private:
     QByteArray root_;
     unsigned seed_;
     std::mt19937 random_;
+    std::vector<QByteArray> sourceFiles_;
 };
 
 // Everything below root, names as bytes: kind, permission bits, size, time to the nanosecond, content
@@ -220,16 +231,15 @@ std::map<QByteArray, QByteArray> Snapshot(const QByteArray &root, bool trashInfo
                 text += QByteArray(target, length < 0 ? 0 : qsizetype(length));
             } else if (S_ISREG(info.st_mode)) {
                 QFile file(DecodeFileName(root + path));
-                if (file.open(QIODevice::ReadOnly)) {
-                    QByteArray data = file.readAll();
-                    if (trashInfo && path.endsWith(".trashinfo"))
-                        data = data.left(data.indexOf("DeletionDate=")); // the moment differs
-                    else
-                        text = text.left(text.lastIndexOf(' ', text.size() - 2) + 1);
-                    text += QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+                QByteArray data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+                if (trashInfo && path.endsWith(".trashinfo")) {
+                    // When it was deleted differs from run to run; where it came from must not.
+                    data = data.left(data.indexOf("DeletionDate="));
+                    text = QByteArray::number(info.st_mode, 8) + ' ';
+                } else {
+                    text += QByteArray::number(qint64(info.st_nlink)) + " names "; // hard links made alike
                 }
-                if (trashInfo && path.endsWith(".trashinfo"))
-                    text = QByteArray::number(info.st_mode, 8) + ' ' + text.mid(text.lastIndexOf(' ') + 1);
+                text += QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
             }
         }
         ::closedir(dir);
