@@ -59,8 +59,8 @@ public:
     // flush.
     platform::WrittenFileSystems &writtenfilesystems() { return writtenFileSystems_; }
 
-    // Worker threads that list folders ahead of the walk; 1 (the default) lists each folder at its turn
-    // on the calling thread alone. The outcome is the same with any number.
+    // Worker threads that list folders ahead of the walk; 1 (the engine's own default) lists each folder at
+    // its turn on the calling thread alone. The outcome is the same with any number.
     void SetWorkers(int workers) { workers_ = qMax(1, workers); }
     int workers() const { return workers_; }
     // A paused run holds the workers too.

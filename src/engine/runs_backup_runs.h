@@ -23,9 +23,10 @@ class BackupLog;
 // the two ports, so it runs the same with real windows, with recorders in tests and unattended.
 namespace tessel::engine {
 
-// The environment variable that sets how many worker threads list folders ahead of a run's walk.
+// The environment variable that sets how many worker threads read ahead of a run's walk (1: the walk
+// alone). The default is from the bench: 4 to 16 do alike on a re-run, 8 and more on a first backup.
 inline constexpr char kWorkersVariable[] = "TESSEL_WORKERS";
-inline constexpr int kDefaultWorkers = 1;
+inline constexpr int kDefaultWorkers = 8;
 inline constexpr int kMostWorkers = 64;
 
 // Writes a summary line to standard output, one line per part: what an unattended run prints.
