@@ -25,6 +25,8 @@ namespace tessel::engine {
 
 // Writes a summary line to standard output, one line per part: what an unattended run prints.
 void WriteSummaryToStandardOutput(const QString &summary);
+// The report window's lines, one a line, on standard error: an unattended run's list of failures.
+void WriteReportToStandardError(const QStringList &lines);
 
 class BackupRuns
 {
@@ -64,6 +66,10 @@ public:
 
     // Where an unattended run's summary lines go besides the backup log (standard output unless replaced).
     void SetSummaryOutput(std::function<void(const QString &)> output) { summaryoutput_ = std::move(output); }
+    void SetReportOutput(std::function<void(const QStringList &)> output)
+    {
+        reportoutput_ = std::move(output);
+    }
 
 private:
     // Runs the enabled items of one group until a stop is seen; false when the stop ended the loop.
@@ -83,6 +89,7 @@ private:
     bool registryunavailable_ = false;
     bool registryrun_ = false; // the run now ending is the registry entry's group run
     std::function<void(const QString &)> summaryoutput_;
+    std::function<void(const QStringList &)> reportoutput_;
 };
 
 } // namespace tessel::engine
