@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
+#include <QShortcutEvent>
 #include <QTimer>
 
 namespace tessel::app {
@@ -205,6 +206,16 @@ void TForm1::keyPressEvent(QKeyEvent *event)
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    // "&Priority" and "&Pause" share Alt+P. Qt would take such a key as ambiguous and only move the focus
+    // or open the menu by turns; while the Pause button is shown (a run is going, and the Priority menu
+    // only beeps then) the key presses Pause.
+    if (event->type() == QEvent::Shortcut && (watched == pausebutton || watched == menuBar())) {
+        const auto *shortcut = static_cast<QShortcutEvent *>(event);
+        if (pausebutton->isVisible() && shortcut->key() == pausebutton->shortcut()) {
+            pausebutton->animateClick();
+            return true;
+        }
+    }
     if (watched == groupslb->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             const auto *mouse = static_cast<QMouseEvent *>(event);

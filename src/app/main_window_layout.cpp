@@ -109,6 +109,7 @@ void TForm1::CreateControls()
 
     connect(backupbutton, &QPushButton::clicked, this, &TForm1::backupbuttonClick);
     connect(pausebutton, &QPushButton::clicked, this, &TForm1::pausebuttonClick);
+    pausebutton->installEventFilter(this);
     connect(quitbutton, &QPushButton::clicked, this, &TForm1::quitbuttonClick);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(groupslb, &QListWidget::itemClicked, this, [this] { groupslbClick(); });
@@ -117,6 +118,7 @@ void TForm1::CreateControls()
     CreateMenus();
     CreateEditingControls();
     CreateHelpMenu();
+    menuBar()->installEventFilter(this);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kDesignClientWidth, kDesignClientHeight + menuBar()->sizeHint().height());
 }

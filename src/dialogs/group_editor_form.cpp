@@ -265,6 +265,13 @@ void Teditform::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         Activated();
+    if (event->type() == QEvent::FontChange) {
+        // The caller sets the font size after building the window: the captions follow it.
+        for (QLabel *label : {namelabel, itemslabel, fromlabel, tolabel})
+            label->adjustSize();
+        nameedit->move(kListLeft + namelabel->width() + 8, nameedit->y());
+        PlaceControls();
+    }
 }
 
 void Teditform::Activated()

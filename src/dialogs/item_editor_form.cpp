@@ -7,6 +7,7 @@
 #include "dialogs/form_helpers.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -190,6 +191,7 @@ Tedititemform::Tedititemform(const QString &documentsfolder, bool registrymode, 
 
     ShowAdvancedControls(false);
     NameControlsForScreenReaders(this);
+    FitToFont();
     setFixedSize(kClientWidth, kClientHeight);
 }
 
@@ -198,6 +200,41 @@ void Tedititemform::showEvent(QShowEvent *event)
     if (!registrymode_)
         ShowAdvancedControls(advancedoptionscb->isChecked());
     QDialog::showEvent(event);
+}
+
+void Tedititemform::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        FitToFont();
+}
+
+void Tedititemform::FitToFont()
+{
+    for (QLabel *label : findChildren<QLabel *>())
+        label->adjustSize();
+    for (QAbstractButton *choice : findChildren<QAbstractButton *>()) {
+        if (qobject_cast<QCheckBox *>(choice) || qobject_cast<QRadioButton *>(choice))
+            choice->adjustSize();
+    }
+    // The buttons keep their right edge and grow to the left when their text needs it.
+    int buttonsLeft = kButtonLeft;
+    for (QPushButton *button : {copybutton, browseforfolderbuttton, browseforfilebutton, browsebuttton2}) {
+        const int width = qMax(kButtonWidth, button->sizeHint().width());
+        button->setGeometry(kButtonLeft + kButtonWidth - width, button->y(), width, button->height());
+        buttonsLeft = qMin(buttonsLeft, button->x());
+    }
+    // The two option groups share their row: the copy options as wide as their longer choice needs.
+    const int copyWidth = qMax(150, qMax(plainrb->width(), newerrb->width()) + 2 * plainrb->x());
+    copyoptionsgp->resize(copyWidth, copyoptionsgp->height());
+    const int folderLeft = kEditLeft + copyWidth + 14;
+    foldergb->setGeometry(folderLeft, foldergb->y(), kClientWidth - kEditLeft - folderLeft,
+                          foldergb->height());
+    const int editRight = buttonsLeft - 12;
+    const int nameLeft = qMax(100, namelabel->x() + namelabel->width() + 4);
+    nameedit->setGeometry(nameLeft, nameedit->y(), editRight - nameLeft, nameedit->height());
+    for (QLineEdit *edit : {Edit1, Edit2})
+        edit->resize(editRight - edit->x(), edit->height());
 }
 
 void Tedititemform::OperationChanged()

@@ -74,8 +74,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // Sizes the captions to the window's font and keeps the edit boxes clear of their labels and of the
+    // buttons beside them; the callers set the font size after building the window.
+    void FitToFont();
     void OperationChanged();
     void ShowAdvancedControls(bool shown);
     void TimestampOrPropagationClicked();

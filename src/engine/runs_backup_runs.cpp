@@ -36,6 +36,13 @@ void WriteSummaryToStandardOutput(const QString &summary)
     std::fflush(stdout);
 }
 
+void WriteReportToStandardError(const QStringList &lines)
+{
+    const QByteArray bytes = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
 BackupRuns::BackupRuns(ProgramState &state, RunState &run, RunView &view, RunWindows &windows, BackupLog &log)
     : state_(state)
     , run_(run)
@@ -44,6 +51,7 @@ BackupRuns::BackupRuns(ProgramState &state, RunState &run, RunView &view, RunWin
     , log_(log)
     , engine_(run.counters, view, log)
     , summaryoutput_(WriteSummaryToStandardOutput)
+    , reportoutput_(WriteReportToStandardError)
 {
     bool given = false;
     const int workers = qEnvironmentVariableIntValue(kWorkersVariable, &given);
@@ -235,6 +243,10 @@ void BackupRuns::afterbackingup(backuptype kind, const QString &name)
     if (state_.unattendedrun) {
         if (summaryoutput_)
             summaryoutput_(summary);
+        // No report window opens after a command-line run: what failed, and why, goes to standard error
+        // so that a scheduled run's log shows it.
+        if (reportoutput_ && (counters.filesfailed > 0 || counters.foldersfailed > 0))
+            reportoutput_(BuildReportLines(counters.failedentries));
         return;
     }
 

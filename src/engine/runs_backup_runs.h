@@ -31,6 +31,8 @@ inline constexpr int kMostWorkers = 64;
 
 // Writes a summary line to standard output, one line per part: what an unattended run prints.
 void WriteSummaryToStandardOutput(const QString &summary);
+// The report window's lines, one a line, on standard error: an unattended run's list of failures.
+void WriteReportToStandardError(const QStringList &lines);
 
 class BackupRuns
 {
@@ -70,6 +72,10 @@ public:
 
     // Where an unattended run's summary lines go besides the backup log (standard output unless replaced).
     void SetSummaryOutput(std::function<void(const QString &)> output) { summaryoutput_ = std::move(output); }
+    void SetReportOutput(std::function<void(const QStringList &)> output)
+    {
+        reportoutput_ = std::move(output);
+    }
 
 private:
     // Runs the enabled items of one group until a stop is seen; false when the stop ended the loop.
@@ -89,6 +95,7 @@ private:
     bool registryunavailable_ = false;
     bool registryrun_ = false; // the run now ending is the registry entry's group run
     std::function<void(const QString &)> summaryoutput_;
+    std::function<void(const QStringList &)> reportoutput_;
 };
 
 } // namespace tessel::engine

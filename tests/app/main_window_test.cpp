@@ -270,6 +270,34 @@ struct RunFixture
     }
 };
 
+TEST(MainWindow, AltPPressesPauseWhileItIsShownAndOpensPriorityOtherwise)
+{
+    test::ScriptedMessages messages;
+    PreparedDataFolder folder{QByteArray()};
+    TForm1 form({});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+
+    // As during a run: the Pause button is shown. The menu shares its access key.
+    form.pausebutton->show();
+    ModalWindowCloser closer;
+    for (int press = 0; press < 2; ++press) {
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(&form, Qt::Key_P, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closer.titles.size() == press + 1; }, 5000)) << press;
+    }
+    EXPECT_FALSE(form.Priority1->isVisible());
+
+    form.pausebutton->hide();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_P, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Priority1->isVisible(); }, 5000));
+    form.Priority1->hide();
+}
+
 TEST(MainWindow, BackupButtonRunsTheCheckedGroupsAndEndsWithTheResults)
 {
     test::ScriptedMessages messages;

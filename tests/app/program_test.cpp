@@ -178,6 +178,10 @@ TEST_F(ProgramRun, AFailedFolderEndsWithStatus1)
     EXPECT_EQ(Run({"Demo", "Broken", "QUITPROGRAM"}), 1);
     EXPECT_TRUE(output_.contains("Backed up Group \"Demo\" - 2 files copied, 0 skipped, 0 failed. "));
     EXPECT_TRUE(output_.contains("Backed up Group \"Broken\" - 0 files copied")) << output_.toStdString();
+    // No report window after a command-line run: the failures and their reasons go to standard error.
+    const QByteArray report =
+        "The following entries failed to copy:\n\n1. Folder: " + Path("blocker").toUtf8();
+    EXPECT_TRUE(errors_.contains(report)) << errors_.toStdString();
     EXPECT_EQ(ReadAll(Path("destination/source/a.txt")), "alpha");
 }
 

@@ -153,6 +153,21 @@ TEST_F(GroupEditor, ShowsTheGroupInThreeColumnsWithReadableControls)
                                  "Duplicate item", "-", "Move to group . . .", "Copy to group . . ."}));
 }
 
+TEST_F(GroupEditor, CaptionsStayWholeInTheFontSizeTheCallerGives)
+{
+    for (const int points : {8, 11, 14}) {
+        SCOPED_TRACE(points);
+        Teditform form(Context(true));
+        SetWindowFontSize(&form, points);
+        form.ShowGroup(state_.groups[1]);
+        form.show();
+        EXPECT_EQ(test::ClippedCaptions(&form).join(u" | ").toStdString(), "");
+        EXPECT_GE(form.nameedit->x(), form.namelabel->geometry().right());
+        EXPECT_LT(form.itemslabel->geometry().right(), form.fromlabel->x());
+        EXPECT_LT(form.itemslabel->geometry().bottom(), form.itemslb->y());
+    }
+}
+
 TEST_F(GroupEditor, NewGroupAsksForItsFirstItemAndOkChecksTheName)
 {
     Teditform form(Context(false, -1));

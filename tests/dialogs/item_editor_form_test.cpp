@@ -1,5 +1,7 @@
 #include "dialogs/item_editor_form.h"
 
+#include "dialogs/results_form.h"
+
 #include "support/scripted_choosers.h"
 #include "support/scripted_messages.h"
 #include "support/window_checks.h"
@@ -82,6 +84,39 @@ TEST_F(ItemEditor, StartsAsANewCopyItemWithReadableControls)
     EXPECT_TRUE(form.propagategp->isVisible());
     form.advancedoptionscb->click();
     EXPECT_FALSE(form.propagategp->isVisible());
+}
+
+// Its callers give the window the main window's font size after building it: every caption must still be
+// whole, and the edit boxes must keep clear of their labels and buttons.
+TEST_F(ItemEditor, CaptionsStayWholeInTheFontSizeTheCallerGives)
+{
+    for (const int points : {8, 11, 12}) {
+        SCOPED_TRACE(points);
+        Tedititemform form(Path("docs"), false);
+        SetWindowFontSize(&form, points);
+        form.show();
+        form.advancedoptionscb->setChecked(true);
+        EXPECT_EQ(test::ClippedCaptions(&form).join(u" | ").toStdString(), "");
+        EXPECT_GE(form.nameedit->x(), form.namelabel->geometry().right());
+        for (QLineEdit *edit : {form.nameedit, form.Edit1, form.Edit2}) {
+            EXPECT_LT(edit->geometry().right(), form.browseforfolderbuttton->x());
+            EXPECT_GT(edit->width(), 150);
+        }
+        for (QWidget *button : std::initializer_list<QWidget *>{
+                 form.copybutton, form.browseforfolderbuttton, form.browseforfilebutton, form.browsebuttton2})
+            EXPECT_LE(button->geometry().right(), form.width());
+        form.executerb->click();
+        EXPECT_EQ(test::ClippedCaptions(&form).join(u" | ").toStdString(), "");
+
+        Tedititemform registry(Path("docs"), true);
+        SetWindowFontSize(&registry, points);
+        titemrecord entry;
+        entry.title = QStringLiteral("System Registry");
+        registry.ArrangeForRegistry(Path("data/tool"), entry, true);
+        registry.show();
+        EXPECT_EQ(test::ClippedCaptions(&registry).join(u" | ").toStdString(), "");
+        EXPECT_EQ(registry.Edit1->geometry().right(), registry.Edit2->geometry().right());
+    }
 }
 
 TEST_F(ItemEditor, ExecuteLayoutAndBack)

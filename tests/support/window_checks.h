@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -28,6 +32,37 @@ inline QStringList UnnamedControls(QWidget *window)
                                                    : widget->objectName());
     }
     return unnamed;
+}
+
+// The shown labels, check boxes, radio buttons and push buttons placed by hand (not by a layout) that
+// are narrower than their text needs in the window's font, so it is cut off on the screen; by text.
+inline QStringList ClippedCaptions(QWidget *window)
+{
+    QStringList clipped;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(window) || widget->parentWidget()->layout())
+            continue;
+        QString text;
+        int needed = 0;
+        if (const auto *push = qobject_cast<QPushButton *>(widget)) {
+            // A push button's own size hint has a minimum width; what matters is the text and its frame.
+            text = push->text();
+            needed = push->fontMetrics().horizontalAdvance(QString(text).remove(QLatin1Char('&'))) + 8;
+        } else if (const auto *label = qobject_cast<QLabel *>(widget)) {
+            text = label->text();
+            needed = label->sizeHint().width();
+        } else if (const auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            text = button->text();
+            needed = button->sizeHint().width();
+        }
+        // Cut off by its own width, or by the frame of the box it stands in.
+        QRect inside = widget->parentWidget()->contentsRect();
+        if (qobject_cast<QGroupBox *>(widget->parentWidget()))
+            inside.adjust(0, 0, -2, 0); // the box's frame line
+        if (!text.isEmpty() && (widget->width() < needed || widget->geometry().right() > inside.right()))
+            clipped << text;
+    }
+    return clipped;
 }
 
 // The order in which Tab visits the reachable controls, starting at first.
