@@ -38,10 +38,10 @@ sanitize: deps
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 # The core modules and their tests under ThreadSanitizer: the engine's workers and the run's flush.
-# Left out are the test suites that start programs: Qt starts them with vfork semantics, the child runs
-# in the test's own memory where ThreadSanitizer cannot follow, and what it reports afterwards in that
-# process is false. Those suites run under `make test` and `make sanitize`.
-TSAN_SKIP ?= DestinationNames.*:SpecialItemsTest.*
+# Left out are the tests that start programs through QProcess: Qt starts them with vfork semantics, the
+# child runs in the test's own memory calling functions the sanitizer watches, and what it reports
+# afterwards in that process is false. Those tests run under `make test` and `make sanitize`.
+TSAN_SKIP ?= SpecialItemsTest.*
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSEL_CORE_ONLY=ON -DTESSEL_TSAN=ON
 	cmake --build $(TSAN_BUILD) -j $(JOBS)

@@ -2,15 +2,22 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tessel::test {
 namespace {
 
-// Runs a tool; empty on success, else its name and what it said.
+// Runs a tool; empty on success, else its name and what it said. Started with posix_spawn rather than
+// QProcess: Qt's child runs in this process's memory and calls functions ThreadSanitizer watches, which
+// leaves the sanitizer's records of this process wrong for the threaded tests that follow.
 QString Run(const QString &program, const QStringList &arguments, QString *output = nullptr)
 {
     QString path = QStandardPaths::findExecutable(program);
@@ -19,14 +26,40 @@ QString Run(const QString &program, const QStringList &arguments, QString *outpu
             QStandardPaths::findExecutable(program, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
     if (path.isEmpty())
         return program + QStringLiteral(" is not installed");
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(path, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return program + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAll()).trimmed();
+    std::vector<QByteArray> words{path.toLocal8Bit()};
+    for (const QString &argument : arguments)
+        words.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return program + QStringLiteral(": no pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDERR_FILENO);
+    pid_t child = 0;
+    const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    int status = 0;
+    while (spawned == 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    // What the tool said fits the pipe; a mount helper that stays behind may keep it open.
+    QByteArray said;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, qsizetype(got));
+    ::close(pipe[0]);
+    if (spawned != 0)
+        return program + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(spawned));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return program + QStringLiteral(": ") + QString::fromLocal8Bit(said).trimmed();
     if (output)
-        *output = QString::fromLocal8Bit(process.readAll()).trimmed();
+        *output = QString::fromLocal8Bit(said).trimmed();
     return {};
 }
 
