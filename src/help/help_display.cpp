@@ -27,6 +27,15 @@ namespace tessel::help {
 
 namespace {
 
+// The text colour and background for what is added next; kNoColor leaves either as it is.
+void ApplyColors(RichEdit &display, int color, int background)
+{
+    if (color != THelpDisplay::kNoColor)
+        display.SetColor(color);
+    if (background != THelpDisplay::kNoColor)
+        display.SetSelBackColor(background);
+}
+
 const QString kFilePrefix = QStringLiteral("file:///");
 
 // Only text that is underlined and nothing else is a link's text.
@@ -426,10 +435,7 @@ void THelpDisplay::AddMainHeading(const QString &text, int color, int background
     {
         RichEdit display(this);
         display.SetAlignment(ParagraphAlignment::Center);
-        if (color != kNoColor)
-            display.SetColor(color);
-        if (background != kNoColor)
-            display.SetSelBackColor(background);
+        ApplyColors(display, color, background);
         display.InsertText(text);
         display.SetFontSize(display.FontSize() + 7);
         display.SetStyle(FontStyle::Bold);
@@ -453,10 +459,7 @@ void THelpDisplay::AddSubHeading(const QString &text, int color, int background)
         display.SetAlignment(ParagraphAlignment::Center);
         display.SetFontSize(display.FontSize() + 2);
         display.SetStyle(FItalicHeading ? FontStyle::Bold | FontStyle::Italic : FontStyles(FontStyle::Bold));
-        if (color != kNoColor)
-            display.SetColor(color);
-        if (background != kNoColor)
-            display.SetSelBackColor(background);
+        ApplyColors(display, color, background);
         display.InsertText(text);
         display.SetFontSize(display.FontSize() - 2);
     }
@@ -470,10 +473,7 @@ void THelpDisplay::AddLine(const QString &text, int color, int background)
 {
     RichEdit display(this);
     display.SetStyle({});
-    if (color != kNoColor)
-        display.SetColor(color);
-    if (background != kNoColor)
-        display.SetSelBackColor(background);
+    ApplyColors(display, color, background);
     display.AppendLine(text);
 }
 
@@ -481,10 +481,7 @@ void THelpDisplay::AddText(const QString &text, int color, int background)
 {
     RichEdit display(this);
     display.SetStyle({});
-    if (color != kNoColor)
-        display.SetColor(color);
-    if (background != kNoColor)
-        display.SetSelBackColor(background);
+    ApplyColors(display, color, background);
     display.InsertText(text);
 }
 
