@@ -5,6 +5,7 @@
 #include "common/choosers.h"
 #include "common/program_folders.h"
 #include "config/group_table.h"
+#include "support/scripted_choosers.h"
 #include "support/scripted_messages.h"
 #include "widgets/my_check_list_box.h"
 
@@ -328,42 +329,32 @@ TEST(MainWindow, BackupButtonRunsTheCheckedGroupsAndEndsWithTheResults)
 namespace tessel::app {
 namespace {
 
-// Answers the folder and file choosers with prepared paths, recording the titles asked.
-class ScriptedChoosers final : public ChooserPort
-{
-public:
-    ScriptedChoosers() { InstallChooserPort(this); }
-    ~ScriptedChoosers() override { InstallChooserPort(nullptr); }
-    ScriptedChoosers(const ScriptedChoosers &) = delete;
-    ScriptedChoosers &operator=(const ScriptedChoosers &) = delete;
+using test::ScriptedChoosers;
 
-    QString BrowseForFolder(const QString &title, const QString &, bool) override
-    {
-        titles.append(title);
-        return answer;
-    }
-    QString ChooseFileToOpen(const QString &title, const QString &, const QString &) override
-    {
-        titles.append(title);
-        return answer;
-    }
-    QString answer;
-    QStringList titles;
-};
+// A settings file to import, written in its own folder; its path.
+QString WriteImportFile(const QTemporaryDir &folder, const QByteArray &lines)
+{
+    const QString path = folder.path() + QStringLiteral("/other.ini");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Crlf(lines));
+    return path;
+}
 
 TEST(MainWindow, ExportWritesTheWindowsCurrentChecks)
 {
     test::ScriptedMessages messages;
     ScriptedChoosers choosers;
     QTemporaryDir target;
-    choosers.answer = target.path();
+    choosers.AnswerNext(target.path());
     PreparedDataFolder folder(SettingsWith("CheckedGroups=00\n"));
     TForm1 form({});
     form.show();
     form.groupslb->setChecked(2, true);
 
     form.Exportsettings1->trigger();
-    EXPECT_EQ(choosers.titles, QStringList{QStringLiteral("Export backup settings to folder:")});
+    ASSERT_EQ(choosers.requests.size(), 1u);
+    EXPECT_EQ(choosers.requests[0].title, QStringLiteral("Export backup settings to folder:"));
     const QByteArray exported = folder.Read(target.path() + QStringLiteral("/Backupdata.ini"));
     EXPECT_TRUE(exported.contains("CheckedGroups=001\r\n")) << exported.toStdString();
     ASSERT_EQ(messages.shown.size(), 1u);
@@ -376,13 +367,9 @@ TEST(MainWindow, ImportReplacesTheListAndSavesTheCurrentSettingsFirst)
     test::ScriptedMessages messages;
     ScriptedChoosers choosers;
     QTemporaryDir source;
-    choosers.answer = source.path() + QStringLiteral("/other.ini");
-    {
-        QFile other(choosers.answer);
-        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-        other.write(Crlf("[Interface]\nCheckedGroups=1\nPriority=0\n[Group0]\nItem0=Title: Imported; " +
-                         kItemTail + "\n"));
-    }
+    choosers.AnswerNext(WriteImportFile(
+        source,
+        "[Interface]\nCheckedGroups=1\nPriority=0\n[Group0]\nItem0=Title: Imported; " + kItemTail + "\n"));
     PreparedDataFolder folder(SettingsWith("CheckedGroups=00\n"));
     TForm1 form({});
     form.show();
@@ -420,12 +407,7 @@ TEST(MainWindow, CommandsThatChangeGroupsOrSettingsOnlyBeepDuringARun)
     test::ScriptedMessages messages;
     ScriptedChoosers choosers;
     QTemporaryDir source;
-    choosers.answer = source.path() + QStringLiteral("/other.ini");
-    {
-        QFile other(choosers.answer);
-        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-        other.write(Crlf("[Group0]\nItem0=Title: Imported; " + kItemTail + "\n"));
-    }
+    choosers.AnswerNext(WriteImportFile(source, "[Group0]\nItem0=Title: Imported; " + kItemTail + "\n"));
     PreparedDataFolder folder(SettingsWith("CheckedGroups=011\n"));
     TForm1 form({});
     form.show();
@@ -447,7 +429,7 @@ TEST(MainWindow, CommandsThatChangeGroupsOrSettingsOnlyBeepDuringARun)
     form.Runthisbackupgroupnow1->trigger();
     EXPECT_FALSE(form.close());
 
-    EXPECT_TRUE(choosers.titles.isEmpty()) << choosers.titles.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(choosers.requests.empty());
     EXPECT_TRUE(messages.asked.empty());
     EXPECT_TRUE(messages.shown.empty());
     ASSERT_EQ(form.groupslb->count(), 3);
