@@ -87,6 +87,8 @@ private:
     bool EnsureDestinationFolder(const QString &folder, const QString &sourceFolder);
     // 0 or errno; a new folder gets the metadata of sourceFolder, unless that is empty.
     int MakeDestinationFolder(const QString &folder, const QString &sourceFolder);
+    // The same, when whether anything stands at folder's name is already known.
+    int MakeDestinationFolder(const QString &folder, const QString &sourceFolder, bool exists);
 
     // Hard links: a further name of a file already copied in this item is linked to that copy.
     void CopyOrLink(const QString &source, const QString &destination, const platform::DirectoryEntry &entry);

@@ -170,11 +170,16 @@ bool FolderEngine::SourceIsThere(const QString &source)
 
 int FolderEngine::MakeDestinationFolder(const QString &folder, const QString &sourceFolder)
 {
+    return MakeDestinationFolder(folder, sourceFolder, platform::EntryExists(folder));
+}
+
+int FolderEngine::MakeDestinationFolder(const QString &folder, const QString &sourceFolder, bool exists)
+{
     // The destination the user typed is followed as named, as a link to another drive may well be meant;
     // below it every folder is the walk's own, and a link there would send copies and deletions elsewhere.
     const QString base = AddBackslash(typedDest_);
     const bool below = folder.startsWith(base);
-    if (!sourceFolder.isEmpty() && !platform::EntryExists(folder)) {
+    if (!sourceFolder.isEmpty() && !exists) {
         // A new folder is made complete with the source folder's attributes, ACLs, owner and mode; the
         // levels above it, which have no source folder here, are plain folders.
         const QString parent = StripBackslash(folder).section(QLatin1Char('/'), 0, -2);
@@ -195,8 +200,9 @@ int FolderEngine::MakeDestinationFolder(const QString &folder, const QString &so
 
 bool FolderEngine::EnsureDestinationFolder(const QString &folder, const QString &sourceFolder)
 {
-    const bool existed = IsExistingFolder(folder);
-    if (MakeDestinationFolder(folder, sourceFolder) == 0) {
+    // One look serves both: whether to make the folder, and whether this run writes to its file system.
+    const bool existed = platform::EntryExists(folder);
+    if (MakeDestinationFolder(folder, sourceFolder, existed) == 0) {
         if (!existed)
             writtenFileSystems_.Note(folder);
         return true;
