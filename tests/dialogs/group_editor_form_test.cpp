@@ -668,6 +668,7 @@ TEST_F(GroupEditor, LinesReadOutWholeWithTheirCheckMarks)
         QAccessibleInterface *line = list->child(row);
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->text(QAccessible::Name), form->itemslb->item(row)->text());
+        EXPECT_EQ(line->role(), QAccessible::CheckBox);
         EXPECT_TRUE(line->state().checkable);
         EXPECT_EQ(static_cast<bool>(line->state().checked), form->itemslb->isChecked(row)) << row;
     }
