@@ -171,6 +171,57 @@ TEST_F(HelpDisplayTest, ACentredLinkJumpsAndTheSpaceBesideItDoesNothing)
     EXPECT_EQ(TopLine(), 0);
 }
 
+// Clicked links in a page read from a file: a document beside it opens with its full path, a program
+// beside it is refused with the reason, and a scheme the viewer does not know is refused too.
+TEST_F(HelpDisplayTest, LinksOpenDocumentsAndRefusePrograms)
+{
+    QTemporaryDir dir;
+    const auto write = [&dir](const QString &name, const QByteArray &bytes, QFile::Permissions permissions) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        ASSERT_TRUE(file.setPermissions(permissions));
+    };
+    const QFile::Permissions document = QFile::ReadOwner | QFile::WriteOwner;
+    write("notes.txt", "notes", document);
+    write("tool.sh", "#!/bin/sh\n", document | QFile::ExeOwner);
+    write("diagram.png", "not a picture", document);
+    write("page.html",
+          "<p><a href=notes.txt>notes</a> <a href=tool.sh>tool</a> <a href=\"javascript:run()\">script</a> "
+          "<img src=diagram.png alt=Diagram></p>",
+          document);
+    ASSERT_TRUE(display.LoadHTMLFromFile(dir.filePath("page.html"), true));
+    const struct
+    {
+        const char *pressed;
+        QStringList opened;
+        QString refusal;
+    } cases[] = {
+        {"notes", {dir.filePath("notes.txt")}, {}},
+        {"Diagram", {dir.filePath("diagram.png")}, {}},
+        {"tool",
+         {},
+         "This link leads to a program, which the help window does not start:\r\n\r\n" +
+             dir.filePath("tool.sh")},
+        {"script", {}, "Links of this kind are not opened from the help window:\r\n\r\njavascript:run()"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pressed);
+        opener.opened.clear();
+        messages.shown.clear();
+        QTest::mouseClick(display.viewport(), Qt::LeftButton, {}, PointOf(PositionOf(c.pressed) + 1));
+        EXPECT_EQ(opener.opened, c.opened);
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(messages.shown.empty());
+        } else {
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].message, c.refusal);
+        }
+    }
+    EXPECT_TRUE(launcher.opened.empty());
+}
+
 TEST_F(HelpDisplayTest, MissingImagesAndFilesAreReported)
 {
     display.InputHTML("<img src=/nowhere/pic.png alt=Diagram>", true, {});
