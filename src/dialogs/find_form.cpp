@@ -143,6 +143,17 @@ void Tfindform::searchbtnClick()
         ListBox1->setCurrentRow(0);
 }
 
+namespace {
+
+// The item that was listed, whatever was switched on it since (enabled, copy type, propagation): what
+// the search matched, and where it copies, are the same.
+bool SameItem(const titemrecord &a, const titemrecord &b)
+{
+    return a.title == b.title && a.source == b.source && a.dest == b.dest && a.executefile == b.executefile;
+}
+
+} // namespace
+
 std::optional<std::pair<int, int>> Tfindform::ListedPlace(std::size_t row) const
 {
     if (!context_.table || row >= matches_.size() || row >= listed_.size())
@@ -157,16 +168,16 @@ std::optional<std::pair<int, int>> Tfindform::ListedPlace(std::size_t row) const
         return std::nullopt;
     const tbackupgroup &items = table.groups[static_cast<std::size_t>(group)];
     // Without keys the slot must still hold the group that was listed.
-    if (items.empty() || (listed.groupkey == 0 && items.front() != listed.grouptitle))
+    if (items.empty() || (listed.groupkey == 0 && items.front().title != listed.grouptitle.title))
         return std::nullopt;
     if (match.item <= 0)
         return std::make_pair(group, -1);
     // The item as it was listed: at its old position, else wherever the group holds it now.
     const auto at = static_cast<std::size_t>(match.item);
-    if (at < items.size() && items[at] == listed.item)
+    if (at < items.size() && SameItem(items[at], listed.item))
         return std::make_pair(group, match.item);
     for (std::size_t i = 1; i < items.size(); ++i) {
-        if (items[i] == listed.item)
+        if (SameItem(items[i], listed.item))
             return std::make_pair(group, static_cast<int>(i));
     }
     return std::nullopt;

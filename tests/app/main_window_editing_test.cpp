@@ -625,6 +625,7 @@ TEST_F(MainWindowEditing, LocateFindsTheListedItemOrNothing)
          -1, -1},
         {"the item moved up in its group",
          [](TForm1 &form) { std::swap(form.state().groups[1][2], form.state().groups[1][3]); }, 1, 1},
+        {"the item switched off", [](TForm1 &form) { form.state().groups[1][3].itemenabled = false; }, 1, 2},
         {"the item renamed", [](TForm1 &form) { form.state().groups[1][3].title = QStringLiteral("Post"); },
          -1, -1},
     };
