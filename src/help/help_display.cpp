@@ -13,6 +13,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -675,6 +676,16 @@ void THelpDisplay::OpenLinkEntry(const TLinkTableItem &item, int origin)
         ShowInformation(action.message);
     else
         OpenHelpTarget(action.target);
+}
+
+void THelpDisplay::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The menu offers Copy: where copying is not allowed there is no menu either.
+    if (!FAllowCopy) {
+        event->accept();
+        return;
+    }
+    QTextEdit::contextMenuEvent(event);
 }
 
 void THelpDisplay::focusInEvent(QFocusEvent *event)

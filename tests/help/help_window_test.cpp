@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QFile>
 #include <QImage>
@@ -140,7 +141,20 @@ TEST_F(HelpWindowTest, CopyingCanBeRefused)
     EXPECT_TRUE(QApplication::clipboard()->text().contains("Running paragraph 39"))
         << QApplication::clipboard()->text().left(80).toStdString();
 
+    // The right button's menu offers Copy while copying is allowed, and is not there otherwise.
+    const auto menuOpens = [this] {
+        const QPoint middle = window.HelpDisplay->viewport()->rect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, middle,
+                               window.HelpDisplay->viewport()->mapToGlobal(middle));
+        QApplication::sendEvent(window.HelpDisplay->viewport(), &menu);
+        QWidget *popup = QApplication::activePopupWidget();
+        if (popup)
+            popup->close();
+        return popup != nullptr;
+    };
+    EXPECT_TRUE(menuOpens());
     window.SetAllowCopy(false);
+    EXPECT_FALSE(menuOpens());
     EXPECT_FALSE(window.copybtn->isVisible());
     QApplication::clipboard()->setText("before");
     QTest::keyClick(window.HelpDisplay, Qt::Key_C, Qt::ControlModifier);
