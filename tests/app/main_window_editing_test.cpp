@@ -291,16 +291,6 @@ TEST_F(MainWindowEditing, EveryGroupChangingCommandOnlyBeepsDuringARun)
     EXPECT_TRUE(choosers_.requests.empty());
 }
 
-// A screen reader's or an automation tool's "press": it reaches a button even behind a modal window,
-// which mouse and keyboard cannot. The press is an animated click that lands a moment later.
-void Press(QAbstractButton *button)
-{
-    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
-    ASSERT_NE(accessible, nullptr);
-    ASSERT_NE(accessible->actionInterface(), nullptr);
-    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-}
-
 // With a group open in the editor, every command of the main window that would change the groups
 // only beeps, however it is reached; the editor's Ok then writes into the group it was opened on.
 TEST_F(MainWindowEditing, CommandsBehindAnOpenEditorOnlyBeepAndOkWritesItsOwnGroup)
@@ -311,13 +301,13 @@ TEST_F(MainWindowEditing, CommandsBehindAnOpenEditorOnlyBeepAndOkWritesItsOwnGro
         std::function<void(TForm1 &)> command;
     };
     const Case cases[] = {
-        {"Delete", [](TForm1 &form) { Press(form.deletebutton); }},
-        {"Move backup group down", [](TForm1 &form) { Press(form.UpDown1Down); }},
-        {"Move backup group up", [](TForm1 &form) { Press(form.UpDown1Up); }},
-        {"Add", [](TForm1 &form) { Press(form.addbutton); }},
-        {"Edit", [](TForm1 &form) { Press(form.editbutton); }},
-        {"Backup", [](TForm1 &form) { Press(form.backupbutton); }},
-        {"Quit", [](TForm1 &form) { Press(form.quitbutton); }},
+        {"Delete", [](TForm1 &form) { test::PressAsAssistiveTool(form.deletebutton); }},
+        {"Move backup group down", [](TForm1 &form) { test::PressAsAssistiveTool(form.UpDown1Down); }},
+        {"Move backup group up", [](TForm1 &form) { test::PressAsAssistiveTool(form.UpDown1Up); }},
+        {"Add", [](TForm1 &form) { test::PressAsAssistiveTool(form.addbutton); }},
+        {"Edit", [](TForm1 &form) { test::PressAsAssistiveTool(form.editbutton); }},
+        {"Backup", [](TForm1 &form) { test::PressAsAssistiveTool(form.backupbutton); }},
+        {"Quit", [](TForm1 &form) { test::PressAsAssistiveTool(form.quitbutton); }},
         {"Import settings", [](TForm1 &form) { form.Importsettings1->trigger(); }},
         {"the group menu's Delete", [](TForm1 &form) { form.deletegroupitem->trigger(); }},
         {"Run this backup group now", [](TForm1 &form) { form.Runthisbackupgroupnow1->trigger(); }},
@@ -339,7 +329,7 @@ TEST_F(MainWindowEditing, CommandsBehindAnOpenEditorOnlyBeepAndOkWritesItsOwnGro
             EXPECT_TRUE(form.isVisible());
             EXPECT_EQ(QApplication::activeModalWidget(), &editor);
             editor.nameedit->setText(QStringLiteral("Documents"));
-            Press(editor.okbutton);
+            test::PressAsAssistiveTool(editor.okbutton);
             closed = QTest::qWaitFor([&] { return !editor.isVisible(); }, 3000);
         });
         form.editbutton->click();

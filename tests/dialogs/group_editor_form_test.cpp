@@ -496,11 +496,6 @@ TEST_F(GroupEditor, EnterPressesTheFocusedButton)
 // reaches them; the item editor's result then lands on the line it was opened for.
 TEST_F(GroupEditor, CommandsBehindTheItemEditorOnlyBeep)
 {
-    const auto press = [](QAbstractButton *button) {
-        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
-        ASSERT_NE(accessible, nullptr);
-        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    };
     auto form = Existing();
     form->itemslb->setCurrentRow(1);
     const QStringList before = Lines(*form);
@@ -510,7 +505,7 @@ TEST_F(GroupEditor, CommandsBehindTheItemEditorOnlyBeep)
                  form->deletebutton, form->upbutton, form->downbutton, form->addbutton, form->okbutton,
                  form->cancelbutton, form->movebutton, form->copysyncsettingsbutton}) {
             const int beeps = beeps_;
-            press(button);
+            test::PressAsAssistiveTool(button);
             EXPECT_TRUE(QTest::qWaitFor([&] { return beeps_ == beeps + 1; }, 3000))
                 << button->text().toStdString();
         }
@@ -519,7 +514,7 @@ TEST_F(GroupEditor, CommandsBehindTheItemEditorOnlyBeep)
         EXPECT_TRUE(form->isVisible());
         itemform.nameedit->setText(QStringLiteral("Pictures"));
         itemform.Edit1->setText(folder_.path());
-        press(itemform.okbutton);
+        test::PressAsAssistiveTool(itemform.okbutton);
         edited = QTest::qWaitFor([&] { return !itemform.isVisible(); }, 3000);
     });
     form->itemeditbutton->click();

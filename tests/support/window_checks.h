@@ -103,6 +103,15 @@ inline QList<QWidget *> TabOrder(QWidget *first, int steps)
     return order;
 }
 
+// A screen reader's or an automation tool's "press": it reaches a button even behind a modal window,
+// which mouse and keyboard cannot. The press is an animated click that lands a moment later.
+inline void PressAsAssistiveTool(QAbstractButton *button)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+    if (accessible && accessible->actionInterface())
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
 // Runs action on the next modal window of type Form as soon as it is up (polling, since windows may
 // open from inside other handlers). Deleting the returned timer gives up waiting for a window that
 // must not come.
