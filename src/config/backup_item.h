@@ -29,11 +29,18 @@ struct titemrecord
     bool keeppreviousversions = false;
     tpropagate propagatedeletions = nopropagate;
     bool executefile = false;
+    // Which timestamped copies a plain-copy item with a destination timestamp keeps after a clean run:
+    // at most keepatmost of them (0 keeps every one), thinned out when thinoutcopies is set.
+    int keepatmost = 0;
+    bool thinoutcopies = false;
 
     friend bool operator==(const titemrecord &, const titemrecord &) = default;
 };
 
 inline constexpr std::uint8_t kPlainCopy = 0;
 inline constexpr std::uint8_t kCopyIfNewer = 1;
+
+// The most timestamped copies "Keep at most N timestamped copies" offers.
+inline constexpr int kMostKeptCopies = 9999;
 
 } // namespace tessel

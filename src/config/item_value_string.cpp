@@ -20,7 +20,9 @@ QString itemdatastring(const titemrecord &item)
            QStringLiteral("; Recurse: ") + Flag(item.recurse) + QStringLiteral("; KeepPreviousVersions: ") +
            Flag(item.keeppreviousversions) + QStringLiteral("; CopyType: ") + QString::number(item.btype) +
            QStringLiteral("; PropagateDeletions: ") +
-           QString::number(static_cast<int>(item.propagatedeletions)) + QStringLiteral(";");
+           QString::number(static_cast<int>(item.propagatedeletions)) + QStringLiteral("; KeepAtMost: ") +
+           QString::number(item.keepatmost) + QStringLiteral("; ThinOutCopies: ") + Flag(item.thinoutcopies) +
+           QStringLiteral(";");
 }
 
 QString getitemfield(const QString &key, const QString &value)
@@ -64,6 +66,11 @@ titemrecord ItemRecordFromString(const QString &value)
         item.propagatedeletions = propagateonce;
     else
         item.propagatedeletions = dopropagate;
+    // Anything but a count the editor offers keeps every copy: a setting misread must not remove any.
+    bool counted = false;
+    const int keepatmost = trimmedField("KeepAtMost").toInt(&counted);
+    item.keepatmost = counted && keepatmost > 0 && keepatmost <= kMostKeptCopies ? keepatmost : 0;
+    item.thinoutcopies = trimmedField("ThinOutCopies") == u"1";
     return item;
 }
 

@@ -20,6 +20,11 @@ struct CommandLineItem
     friend bool operator==(const CommandLineItem &, const CommandLineItem &) = default;
 };
 
+// A mirror that would move more than this share of an item's backed-up files to the trash (and at least
+// kDeletionGuardLeastFiles of them) deletes nothing unless the user agrees.
+inline constexpr int kDefaultDeletionGuardPercent = 50;
+inline constexpr int kDeletionGuardLeastFiles = 50;
+
 // The command line chooses at most this many groups and this many items.
 inline constexpr int kCommandLineTableSize = 100;
 
@@ -35,6 +40,9 @@ struct ProgramState : GroupTable
     bool showadvancedoptions = false;
     bool verboselogging = false;
     bool lowpriority = false; // the Priority menu's "Low" is checked (else "High")
+    int deletionguardpercent = kDefaultDeletionGuardPercent; // 0: the deletion guard is off
+    // A timestamped copy links files unchanged since the item's previous copy instead of copying them.
+    bool linkunchangedcopies = true;
 
     // The main window's place as last read from a settings file (apply with PlaceWindow) ...
     StoredWindowPlace storedwindowplace;

@@ -122,6 +122,13 @@ void ReadInterface(ProgramState &state, const IniDocument &document)
         state.lowpriority = true;
     state.showadvancedoptions = document.Value(kInterface, QStringLiteral("ShowAdvancedOptions")) == u"1";
     state.verboselogging = document.Value(kInterface, QStringLiteral("VerboseLogging")) == u"1";
+    // Options that came later read as their defaults when absent or unreadable, so an older file loses
+    // nothing and guards as before.
+    state.deletionguardpercent = kDefaultDeletionGuardPercent;
+    if (const std::optional<int> percent = IntegerValue(document, QStringLiteral("DeletionGuard")))
+        state.deletionguardpercent =
+            *percent >= 0 && *percent < 100 ? *percent : kDefaultDeletionGuardPercent;
+    state.linkunchangedcopies = document.Value(kInterface, QStringLiteral("LinkUnchangedCopies")) != u"0";
 
     state.storedwindowplace = StoredWindowPlace{};
     state.storedwindowplace.top = IntegerValue(document, QStringLiteral("Top"));
@@ -320,6 +327,9 @@ QByteArray SettingsFileText(const ProgramState &state)
         ini.Value(QStringLiteral("Height"), QString::number(state.mainwindowplace.height()));
         ini.Value(QStringLiteral("Width"), QString::number(state.mainwindowplace.width()));
     }
+    // Later options after the window's place, which older files end the section with.
+    ini.Value(QStringLiteral("DeletionGuard"), QString::number(state.deletionguardpercent));
+    ini.Value(QStringLiteral("LinkUnchangedCopies"), Flag(state.linkunchangedcopies));
 
     for (int n = 0; n < state.groupcount && n < kGroupSlots; ++n) {
         ini.Section(GroupSection(n));
@@ -453,6 +463,8 @@ bool savedata(ProgramState &state, const QString &datafilename, bool exporting)
         state.lowpriority = merged->lowpriority;
         state.showadvancedoptions = merged->showadvancedoptions;
         state.verboselogging = merged->verboselogging;
+        state.deletionguardpercent = merged->deletionguardpercent;
+        state.linkunchangedcopies = merged->linkunchangedcopies;
     }
     state.settingsasread = *text;
     state.settingsknown = true;

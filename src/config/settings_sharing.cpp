@@ -106,7 +106,9 @@ bool OnlyResetsSince(const ProgramState &base, const ProgramState &ours)
 {
     if (base.groupcount != ours.groupcount || base.savedchecks != ours.savedchecks ||
         base.lowpriority != ours.lowpriority || base.showadvancedoptions != ours.showadvancedoptions ||
-        base.verboselogging != ours.verboselogging)
+        base.verboselogging != ours.verboselogging ||
+        base.deletionguardpercent != ours.deletionguardpercent ||
+        base.linkunchangedcopies != ours.linkunchangedcopies)
         return false;
     for (int g = 0; g < base.groupcount; ++g) {
         const tbackupgroup &before = base.groups[static_cast<size_t>(g)];
@@ -132,6 +134,8 @@ ProgramState MergeWithOtherProgram(const ProgramState &base, const ProgramState 
         merged.lowpriority = theirs.lowpriority;
         merged.showadvancedoptions = theirs.showadvancedoptions;
         merged.verboselogging = theirs.verboselogging;
+        merged.deletionguardpercent = theirs.deletionguardpercent;
+        merged.linkunchangedcopies = theirs.linkunchangedcopies;
         merged.storedwindowplace = theirs.storedwindowplace;
         merged.keepstoredwindowplace = true;
         for (const auto &[groupTitle, itemTitle] : SetBackItems(base, ours)) {

@@ -7,9 +7,17 @@
 namespace tessel {
 namespace {
 
-const std::array<const char *, 9> kKeys = {
-    "Title",    "ExecuteFile",       "Source", "Dest", "Enabled", "Recurse", "KeepPreviousVersions",
-    "CopyType", "PropagateDeletions"};
+const std::array<const char *, 11> kKeys = {"Title",
+                                            "ExecuteFile",
+                                            "Source",
+                                            "Dest",
+                                            "Enabled",
+                                            "Recurse",
+                                            "KeepPreviousVersions",
+                                            "CopyType",
+                                            "PropagateDeletions",
+                                            "KeepAtMost",
+                                            "ThinOutCopies"};
 
 const QString &Text(const titemrecord &record, ItemText field)
 {

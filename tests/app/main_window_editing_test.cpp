@@ -42,24 +42,25 @@ QByteArray Crlf(QByteArray text)
 
 using DataFolder = tessel::test::PreparedDataFolder;
 
-const QByteArray kInterface = "[Information]\nProgram=Quorlan's Tessel Backup\nVersion=1.85\n\n[Interface]\n"
-                              "CheckedGroups=%CHECKS%\nPriority=1\nShowAdvancedOptions=0\nVerboseLogging=0\n"
-                              "Top=40\nLeft=30\nHeight=640\nWidth=530\n";
+const QByteArray kInterface =
+    "[Information]\nProgram=Quorlan's Tessel Backup\nVersion=1.85\n\n[Interface]\n"
+    "CheckedGroups=%CHECKS%\nPriority=1\nShowAdvancedOptions=0\nVerboseLogging=0\n"
+    "Top=40\nLeft=30\nHeight=640\nWidth=530\nDeletionGuard=50\nLinkUnchangedCopies=1\n";
 const QByteArray kRegistry =
     "\n[Group0]\nItem0=Title: System Registry; ExecuteFile: 0; Source: -FIXED-/opt/E/ERUNT.EXE; "
     "Dest: /reg; Enabled: 0; Recurse: 0; KeepPreviousVersions: 1; CopyType: 0; "
-    "PropagateDeletions: 0;\n";
+    "PropagateDeletions: 0; KeepAtMost: 0; ThinOutCopies: 0;\n";
 
 QByteArray Group(int n, const QByteArray &title, const QList<QByteArray> &items)
 {
     QByteArray text = "\n[Group" + QByteArray::number(n) + "]\nItem0=Title: " + title +
                       "; ExecuteFile: 0; Source: ; Dest: ; Enabled: 0; Recurse: 0; KeepPreviousVersions: 0; "
-                      "CopyType: 0; PropagateDeletions: 0;\n";
+                      "CopyType: 0; PropagateDeletions: 0; KeepAtMost: 0; ThinOutCopies: 0;\n";
     for (qsizetype i = 0; i < items.size(); ++i)
         text += "Item" + QByteArray::number(i + 1) + "=Title: " + items[i] + "; ExecuteFile: 0; Source: /s/" +
                 items[i] +
                 "; Dest: /d; Enabled: 1; Recurse: 1; KeepPreviousVersions: 0; CopyType: 1; "
-                "PropagateDeletions: 0;\n";
+                "PropagateDeletions: 0; KeepAtMost: 0; ThinOutCopies: 0;\n";
     return text;
 }
 
@@ -128,12 +129,13 @@ TEST_F(MainWindowEditing, AddFromTheListToTheSavedFile)
         Crlf(QByteArray(kInterface).replace("%CHECKS%", "0100") + kRegistry +
              Group(1, "Docs", {"Letters", "Notes", "Mail"}) + Group(2, "Photos", {"Camera"}) +
              "\n[Group3]\nItem0=Title: Home; ExecuteFile: 0; Source: ; Dest: ; Enabled: 0; Recurse: 0; "
-             "KeepPreviousVersions: 0; CopyType: 0; PropagateDeletions: 0;\nItem1=Title: Home files; "
+             "KeepPreviousVersions: 0; CopyType: 0; PropagateDeletions: 0; KeepAtMost: 0; ThinOutCopies: "
+             "0;\nItem1=Title: Home files; "
              "ExecuteFile: 0; "
              "Source: " +
              source.toUtf8() +
              "; Dest: /mnt/backup; Enabled: 1; Recurse: 1; KeepPreviousVersions: 0; CopyType: 1; "
-             "PropagateDeletions: 0;\n");
+             "PropagateDeletions: 0; KeepAtMost: 0; ThinOutCopies: 0;\n");
     EXPECT_EQ(folder.Saved().toStdString(), expected.toStdString());
 }
 
@@ -655,10 +657,10 @@ TEST_F(MainWindowEditing, ItemRunFromTheEditorCopiesAndUsesUpPropagateOnce)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("content");
     file.close();
-    const QByteArray item =
-        "Item1=Title: Run me; ExecuteFile: 0; Source: " + tree.filePath("src").toUtf8() +
-        "; Dest: " + tree.filePath("dst").toUtf8() +
-        "; Enabled: 1; Recurse: 1; KeepPreviousVersions: 0; CopyType: 0; PropagateDeletions: 1;\n";
+    const QByteArray item = "Item1=Title: Run me; ExecuteFile: 0; Source: " + tree.filePath("src").toUtf8() +
+                            "; Dest: " + tree.filePath("dst").toUtf8() +
+                            "; Enabled: 1; Recurse: 1; KeepPreviousVersions: 0; CopyType: 0; "
+                            "PropagateDeletions: 1; KeepAtMost: 0; ThinOutCopies: 0;\n";
     DataFolder folder(Settings("00", Group(1, "Runs", {}) + item));
     TForm1 form({});
     form.show();

@@ -42,14 +42,15 @@ using tessel::test::PreparedDataFolder;
 
 const QByteArray kItemTail =
     "ExecuteFile: 0; Source: ; Dest: ; Enabled: 1; Recurse: 1; KeepPreviousVersions: 0; "
-    "CopyType: 0; PropagateDeletions: 0;";
+    "CopyType: 0; PropagateDeletions: 0; KeepAtMost: 0; ThinOutCopies: 0;";
 
 QByteArray SettingsWith(const QByteArray &interface)
 {
     return Crlf("[Information]\nProgram=Quorlan's Tessel Backup\nVersion=1.85\n[Interface]\n" + interface +
                 "[Group0]\nItem0=Title: My Docs; " + kItemTail +
                 "\nItem1=Title: Letters; ExecuteFile: 0; Source: /home/a/Letters; Dest: /backup; Enabled: 1; "
-                "Recurse: 1; KeepPreviousVersions: 0; CopyType: 1; PropagateDeletions: 2;\n"
+                "Recurse: 1; KeepPreviousVersions: 0; CopyType: 1; PropagateDeletions: 2; KeepAtMost: 0; "
+                "ThinOutCopies: 0;\n"
                 "[Group1]\nItem0=Title: Photos; " +
                 kItemTail + "\n");
 }
@@ -102,11 +103,11 @@ TEST(MainWindow, ShowsTheSavedGroupsAndWritesThemBackOnQuit)
     QByteArray expected =
         Crlf(QByteArray("[Information]\nProgram=Quorlan's Tessel Backup\nVersion=1.85\n[Interface]\n"
                         "CheckedGroups=100\nPriority=0\nShowAdvancedOptions=1\nVerboseLogging=0\n"
-                        "Top=60\nLeft=50\nHeight=650\nWidth=560\n"
+                        "Top=60\nLeft=50\nHeight=650\nWidth=560\nDeletionGuard=50\nLinkUnchangedCopies=1\n"
                         "[Group0]\nItem0=Title: System Registry; ExecuteFile: 0; Source: -FIXED-; Dest: ")
                  .append(registryDestination)
                  .append("; Enabled: 0; Recurse: 0; KeepPreviousVersions: 1; CopyType: 0; "
-                         "PropagateDeletions: 0;\n")) +
+                         "PropagateDeletions: 0; KeepAtMost: 0; ThinOutCopies: 0;\n")) +
         groups;
     expected.replace("\r\n[", "\r\n\r\n[");
     EXPECT_EQ(folder.Read(folder.SettingsFile()).toStdString(), expected.toStdString());
@@ -252,13 +253,13 @@ struct RunFixture
     QTemporaryDir root;
     QByteArray Settings() const
     {
-        return Crlf(
-            "[Interface]\nCheckedGroups=10\n[Group0]\nItem0=Title: Docs; " + kItemTail +
-            "\nItem1=Title: Tree; ExecuteFile: 0; Source: " + root.path().toUtf8() +
-            "/source; Dest: " + root.path().toUtf8() +
-            "/backup; Enabled: 1; Recurse: 1; KeepPreviousVersions: 0; CopyType: 1; PropagateDeletions: 0;\n"
-            "[Group1]\nItem0=Title: Empty; " +
-            kItemTail + "\n");
+        return Crlf("[Interface]\nCheckedGroups=10\n[Group0]\nItem0=Title: Docs; " + kItemTail +
+                    "\nItem1=Title: Tree; ExecuteFile: 0; Source: " + root.path().toUtf8() +
+                    "/source; Dest: " + root.path().toUtf8() +
+                    "/backup; Enabled: 1; Recurse: 1; KeepPreviousVersions: 0; CopyType: 1; "
+                    "PropagateDeletions: 0; KeepAtMost: 0; ThinOutCopies: 0;\n"
+                    "[Group1]\nItem0=Title: Empty; " +
+                    kItemTail + "\n");
     }
     RunFixture()
     {

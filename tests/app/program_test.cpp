@@ -282,8 +282,7 @@ TEST_F(ProgramRun, WithoutADisplayTheSavedWindowPlaceIsKeptAsRead)
         const QByteArray saved = ReadAll(DataFolder() + QStringLiteral("/backupdata.ini"));
         const qsizetype start =
             saved.indexOf("VerboseLogging=0\r\n") + qsizetype(strlen("VerboseLogging=0\r\n"));
-        EXPECT_EQ(saved.mid(start, saved.indexOf("[Group0]") - start), c.place + "\r\n")
-            << saved.toStdString();
+        EXPECT_EQ(saved.mid(start, saved.indexOf("DeletionGuard=") - start), c.place) << saved.toStdString();
     }
 }
 

@@ -15,10 +15,11 @@ TEST(ItemValueString, WritesEveryFieldInOrder)
     item.itemenabled = true;
     item.recurse = true;
     item.propagatedeletions = dopropagate;
-    EXPECT_EQ(itemdatastring(item),
-              QStringLiteral(
-                  "Title: Documents; ExecuteFile: 0; Source: /home/ann/Documents; Dest: /media/backup; "
-                  "Enabled: 1; Recurse: 1; KeepPreviousVersions: 0; CopyType: 1; PropagateDeletions: 2;"));
+    EXPECT_EQ(
+        itemdatastring(item),
+        QStringLiteral("Title: Documents; ExecuteFile: 0; Source: /home/ann/Documents; Dest: /media/backup; "
+                       "Enabled: 1; Recurse: 1; KeepPreviousVersions: 0; CopyType: 1; PropagateDeletions: 2; "
+                       "KeepAtMost: 0; ThinOutCopies: 0;"));
 }
 
 TEST(ItemValueString, RoundTripsPlainFields)
@@ -89,11 +90,41 @@ TEST(ItemValueString, ReadsOddValuesAsStored)
         {"execute only for 1", "Title: T; ExecuteFile: 2;", Record("T", "", "")},
         {"fields in any order", "Dest: /d; Title: T; ExecuteFile: 1;",
          With(Record("T", "", "/d"), [](titemrecord &r) { r.executefile = true; })},
+        {"kept copies counted", "Title: T; KeepAtMost: 12; ThinOutCopies: 1;",
+         With(Record("T", "", ""),
+              [](titemrecord &r) {
+                  r.keepatmost = 12;
+                  r.thinoutcopies = true;
+              })},
+        // Whatever cannot be a count keeps every copy, and only "1" thins them out.
+        {"kept copies negative", "Title: T; KeepAtMost: -3; ThinOutCopies: yes;", Record("T", "", "")},
+        {"kept copies not a number", "Title: T; KeepAtMost: five;", Record("T", "", "")},
+        {"kept copies beyond what is offered", "Title: T; KeepAtMost: 10000;", Record("T", "", "")},
+        {"kept copies beyond an integer", "Title: T; KeepAtMost: 99999999999;", Record("T", "", "")},
     };
     for (const ReadCase &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ItemRecordFromString(QString::fromUtf8(c.value)), c.expected);
     }
+}
+
+// A line this version writes, read by a program that knows only the fields before KeepAtMost: each of
+// those reads as from the line that program would have written itself.
+TEST(ItemValueString, LaterFieldsLeaveTheEarlierOnesAsAnOlderProgramReadsThem)
+{
+    titemrecord item = Record("Photos", "/home/ann/Photos", "/media/backup");
+    item.keeppreviousversions = true;
+    item.propagatedeletions = propagateonce;
+    item.keepatmost = 7;
+    item.thinoutcopies = true;
+    const QString written = itemdatastring(item);
+    const QString withoutLaterFields = written.left(written.indexOf(QStringLiteral(" KeepAtMost:")));
+    for (const char *key : {"Title", "ExecuteFile", "Source", "Dest", "Enabled", "Recurse",
+                            "KeepPreviousVersions", "CopyType", "PropagateDeletions"})
+        EXPECT_EQ(getitemfield(QLatin1String(key), written),
+                  getitemfield(QLatin1String(key), withoutLaterFields))
+            << key;
+    EXPECT_EQ(ItemRecordFromString(written), item);
 }
 
 TEST(ItemValueString, FieldLookupFindsFirstOccurrence)

@@ -229,21 +229,25 @@ TEST_F(SettingsFileTest, SavesTheExactText)
               "Left=-8",
               "Height=455",
               "Width=612",
+              "DeletionGuard=50",
+              "LinkUnchangedCopies=1",
               "",
               "[Group0]",
               "Item0=Title: System Registry; ExecuteFile: 0; Source: -FIXED-/opt/ERUNT/ERUNT.EXE; Dest: "
               "/home/ann/Documents/Registry Backup QV; Enabled: 0; Recurse: 0; KeepPreviousVersions: 1; "
-              "CopyType: 0; PropagateDeletions: 0;",
+              "CopyType: 0; PropagateDeletions: 0; KeepAtMost: 0; ThinOutCopies: 0;",
               "",
               "[Group1]",
               "Item0=Title: Daily; ExecuteFile: 0; Source: ; Dest: ; Enabled: 0; Recurse: 0; "
-              "KeepPreviousVersions: 0; CopyType: 0; PropagateDeletions: 0;",
+              "KeepPreviousVersions: 0; CopyType: 0; PropagateDeletions: 0; KeepAtMost: 0; ThinOutCopies: 0;",
               "Item1=Title: Documents; ExecuteFile: 0; Source: /home/ann/Documents; Dest: /media/backup; "
-              "Enabled: 1; Recurse: 1; KeepPreviousVersions: 0; CopyType: 1; PropagateDeletions: 0;",
+              "Enabled: 1; Recurse: 1; KeepPreviousVersions: 0; CopyType: 1; PropagateDeletions: 0; "
+              "KeepAtMost: 0; ThinOutCopies: 0;",
               "",
               "[Group2]",
               "Item0=Title: Empty; ExecuteFile: 0; Source: ; Dest: ; Enabled: 0; Recurse: 0; "
-              "KeepPreviousVersions: 0; CopyType: 0; PropagateDeletions: 0;"}));
+              "KeepPreviousVersions: 0; CopyType: 0; PropagateDeletions: 0; KeepAtMost: 0; ThinOutCopies: "
+              "0;"}));
     EXPECT_FALSE(QFile::exists(state.datafilename + QStringLiteral("_bak")));
     EXPECT_FALSE(QFile::exists(state.datafilename + QStringLiteral(".tmp")));
 }
@@ -408,6 +412,37 @@ TEST(SettingsFileShape, SurvivesASaveAfterReadingOddFiles)
             for (std::size_t i = 0; i < a.size(); ++i)
                 EXPECT_EQ(a[i].title, b[i].title);
         }
+    }
+}
+
+// The deletion guard and the linking of unchanged files came later: a file without them (or with a value
+// this version cannot use) guards and links as the defaults do, and a saved value reads back.
+TEST(SettingsFileShape, LaterOptionsReadAsTheirDefaultsUnlessSet)
+{
+    struct Case
+    {
+        const char *interface;
+        int guard;
+        bool link;
+    };
+    const Case cases[] = {
+        {"", kDefaultDeletionGuardPercent, true},
+        {"DeletionGuard=0\r\nLinkUnchangedCopies=0", 0, false},
+        {"deletionguard=80\r\nlinkunchangedcopies=1", 80, true},
+        {"DeletionGuard=150\r\nLinkUnchangedCopies=no", kDefaultDeletionGuardPercent, true},
+        {"DeletionGuard=-1", kDefaultDeletionGuardPercent, true},
+        {"DeletionGuard=half", kDefaultDeletionGuardPercent, true},
+    };
+    for (const Case &c : cases) {
+        ProgramState state;
+        ApplySettingsText(state, QByteArray("[Interface]\r\n") + c.interface);
+        EXPECT_EQ(state.deletionguardpercent, c.guard) << c.interface;
+        EXPECT_EQ(state.linkunchangedcopies, c.link) << c.interface;
+
+        ProgramState reread;
+        ApplySettingsText(reread, SettingsFileText(state));
+        EXPECT_EQ(reread.deletionguardpercent, c.guard) << c.interface;
+        EXPECT_EQ(reread.linkunchangedcopies, c.link) << c.interface;
     }
 }
 

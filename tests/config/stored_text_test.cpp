@@ -37,9 +37,12 @@ TEST(StoredText, TextsThatWouldNotReadBackAreNamedWithTheCulprit)
         {"Copy Dest: home", "/data", "/backup", UnkeptText{ItemText::Title, "Dest:"}},
         {"Docs", "/data/Enabled:0", "/backup", UnkeptText{ItemText::Source, "Enabled:"}},
         {"NewSource: x", "/data", "/backup", UnkeptText{ItemText::Title, "Source:"}},
+        {"Docs KeepAtMost: 3", "/data", "/backup", UnkeptText{ItemText::Title, "KeepAtMost:"}},
+        {"Docs", "/data", "/backup/ThinOutCopies: 1", UnkeptText{ItemText::Dest, "ThinOutCopies:"}},
         // An earlier key inside a later text, or a key that gives the same value, changes nothing.
         {"Docs", "/data", "/backup/Title: x", std::nullopt},
         {"Docs", "/data/Recurse: 1", "/backup", std::nullopt},
+        {"Docs", "/data/KeepAtMost: 0", "/backup", std::nullopt},
         // Keys are matched in their exact case.
         {"Copy dest: home", "/data", "/backup", std::nullopt},
     };
