@@ -10,6 +10,7 @@
 #include "dialogs/form_run_windows.h"
 #include "dialogs/group_editor_form.h"
 #include "dialogs/item_editor_form.h"
+#include "dialogs/mirror_version_options.h"
 #include "dialogs/options_form.h"
 #include "dialogs/results_form.h"
 #include "engine/runs_backup_runs.h"
@@ -416,11 +417,14 @@ void TForm1::Options1Click()
     if (RefusedWhileBusy())
         return;
     dialogs::Toptionsform options(state_.showadvancedoptions, state_.verboselogging, this);
+    options.mirrorversionoptions->Show(state_.deletionguardpercent, state_.linkunchangedcopies);
     dialogs::SetWindowFontSize(&options, state_.mainfontsize);
     if (options.exec() != QDialog::Accepted)
         return;
     state_.showadvancedoptions = options.Showadvancedoptionscb->isChecked();
     state_.verboselogging = options.Verboseloggingcb->isChecked();
+    state_.deletionguardpercent = options.mirrorversionoptions->deletionguardpercent();
+    state_.linkunchangedcopies = options.mirrorversionoptions->linkunchangedcopies();
 }
 
 } // namespace tessel::app

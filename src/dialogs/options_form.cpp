@@ -1,6 +1,7 @@
 #include "dialogs/options_form.h"
 
 #include "dialogs/form_helpers.h"
+#include "dialogs/mirror_version_options.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@ Toptionsform::Toptionsform(bool showadvancedoptions, bool verboselogging, QWidge
     : QDialog(parent)
     , Showadvancedoptionscb(new QCheckBox(QStringLiteral("Show advanced options"), this))
     , Verboseloggingcb(new QCheckBox(QStringLiteral("Verbose logging (slower, and larger logs)"), this))
+    , mirrorversionoptions(new MirrorVersionOptions(this))
     , okbutton(new QPushButton(QStringLiteral("&Ok"), this))
     , cancelbutton(new QPushButton(QStringLiteral("&Cancel"), this))
     , showadvancedoptions_(showadvancedoptions)
@@ -30,6 +32,8 @@ Toptionsform::Toptionsform(bool showadvancedoptions, bool verboselogging, QWidge
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Showadvancedoptionscb);
     layout->addWidget(Verboseloggingcb);
+    layout->addSpacing(8);
+    layout->addWidget(mirrorversionoptions);
     layout->addSpacing(12);
     layout->addLayout(buttons);
 
@@ -53,6 +57,7 @@ void Toptionsform::cancelbuttonClick()
 {
     Showadvancedoptionscb->setChecked(origshowadvancedoptions);
     Verboseloggingcb->setChecked(origverboselogging);
+    mirrorversionoptions->Restore();
     QDialog::reject();
 }
 

@@ -5,8 +5,11 @@
 class QCheckBox;
 class QPushButton;
 
-// The Options window: whether the item editor offers its advanced options, and verbose logging.
+// The Options window: whether the item editor offers its advanced options, verbose logging, and the
+// options for mirrors and timestamped copies.
 namespace tessel::dialogs {
+
+class MirrorVersionOptions;
 
 class Toptionsform : public QDialog
 {
@@ -17,6 +20,7 @@ public:
 
     QCheckBox *Showadvancedoptionscb;
     QCheckBox *Verboseloggingcb;
+    MirrorVersionOptions *mirrorversionoptions; // its caller shows the options in it
     QPushButton *okbutton;
     QPushButton *cancelbutton;
 

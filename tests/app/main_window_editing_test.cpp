@@ -6,6 +6,7 @@
 #include "dialogs/find_form.h"
 #include "dialogs/group_editor_form.h"
 #include "dialogs/item_editor_form.h"
+#include "dialogs/mirror_version_options.h"
 #include "dialogs/options_form.h"
 #include "dialogs/results_form.h"
 #include "support/scripted_choosers.h"
@@ -26,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -457,22 +459,33 @@ TEST_F(MainWindowEditing, OptionsWindowChangesTheFlagsOnlyOnOk)
     struct Case
     {
         bool ok;
+        int percent; // typed in once the guard's box is clicked, 0 for none
         bool advanced;
         bool verbose;
+        int guard;
+        bool link;
     };
-    for (const Case c : {Case{false, false, false}, Case{true, true, true}, Case{false, true, true}}) {
+    for (const Case c : {Case{false, 0, false, false, 50, true}, Case{true, 0, true, true, 0, false},
+                         Case{false, 0, true, true, 0, false}, Case{true, 30, false, false, 30, true}}) {
         test::WhenModal<dialogs::Toptionsform>([c](dialogs::Toptionsform &options) {
             EXPECT_EQ(options.windowTitle(), u"Options");
             options.Showadvancedoptionscb->click();
             options.Verboseloggingcb->click();
+            options.mirrorversionoptions->guardcb->click();
+            if (c.percent)
+                options.mirrorversionoptions->guardpercent->setValue(c.percent);
+            options.mirrorversionoptions->linkcb->click();
             (c.ok ? options.okbutton : options.cancelbutton)->click();
         });
         form.Options1->trigger();
         EXPECT_EQ(form.state().showadvancedoptions, c.advanced);
         EXPECT_EQ(form.state().verboselogging, c.verbose);
+        EXPECT_EQ(form.state().deletionguardpercent, c.guard);
+        EXPECT_EQ(form.state().linkunchangedcopies, c.link);
     }
     window.reset(); // the settings are written when the window goes
-    EXPECT_TRUE(folder.Saved().contains("ShowAdvancedOptions=1\r\nVerboseLogging=1\r\n"));
+    EXPECT_TRUE(folder.Saved().contains("ShowAdvancedOptions=0\r\nVerboseLogging=0\r\n"));
+    EXPECT_TRUE(folder.Saved().contains("DeletionGuard=30\r\nLinkUnchangedCopies=1\r\n"));
 }
 
 TEST_F(MainWindowEditing, ControlsCanBeReachedAndReadOut)
