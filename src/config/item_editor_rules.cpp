@@ -40,6 +40,8 @@ ItemEditorChoices ChoicesFromRecord(const titemrecord &item)
     choices.propagation = item.propagatedeletions == nopropagate || item.propagatedeletions == propagateonce
                               ? item.propagatedeletions
                               : dopropagate;
+    choices.keepatmost = item.keepatmost;
+    choices.thinoutcopies = item.thinoutcopies;
     choices.enabled = item.itemenabled;
     return choices;
 }
@@ -102,6 +104,8 @@ BuiltItemRecord BuildItemRecord(const ItemEditorChoices &choices)
     record.recurse = choices.recurse;
     record.keeppreviousversions = choices.timestamp;
     record.btype = choices.plaincopy ? kPlainCopy : kCopyIfNewer;
+    record.keepatmost = qBound(0, choices.keepatmost, kMostKeptCopies);
+    record.thinoutcopies = choices.thinoutcopies;
     record.propagatedeletions = nopropagate;
     if (choices.propagation != nopropagate) {
         if (FolderExists(record.source))

@@ -19,6 +19,8 @@ struct ItemEditorChoices
     bool recurse = false;
     bool timestamp = false;               // "Generate destination timestamp"
     tpropagate propagation = nopropagate; // the chosen one of the three propagate buttons
+    int keepatmost = 0;                   // "Keep at most N timestamped copies"; 0 when not checked
+    bool thinoutcopies = false;
     bool enabled = true;
 
     friend bool operator==(const ItemEditorChoices &, const ItemEditorChoices &) = default;

@@ -14,13 +14,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 
 namespace tessel::dialogs {
 namespace {
 
 // Design places, in pixels of the client area.
 constexpr int kClientWidth = 572;
-constexpr int kClientHeight = 520;
 constexpr int kEditLeft = 16;
 constexpr int kEditWidth = 380;
 constexpr int kButtonLeft = 408;
@@ -138,12 +138,30 @@ Tedititemform::Tedititemform(const QString &documentsfolder, bool registrymode, 
                                             "in the destination.\n(Files are deleted to the recycle bin)"));
     noproprb->setChecked(true);
 
-    enabledcb = Choice<QCheckBox>(this, QStringLiteral("Enabled"), kEditLeft, 454,
+    keepgp = new QGroupBox(QStringLiteral(" Timestamped copies "), this);
+    keepgp->setGeometry(kEditLeft, 450, kClientWidth - 2 * kEditLeft, 100);
+    keepgp->setToolTip(
+        QStringLiteral("For a plain copy with \"Generate destination timestamp\": after a run "
+                       "without failures, older copies are deleted for good, not to the trash"));
+    keepcb = Choice<QCheckBox>(keepgp, QStringLiteral("Keep at most"), 12, 24);
+    keepspin = new QSpinBox(keepgp);
+    keepspin->setRange(1, kMostKeptCopies);
+    keepspin->setValue(10);
+    keepspin->setAccessibleName(QStringLiteral("Timestamped copies to keep"));
+    keeplabel = Label(keepgp, QStringLiteral("timestamped copies"), 0, 26);
+    thincb = Choice<QCheckBox>(keepgp, QStringLiteral("Thin out older copies:"), 12, 54);
+    thinlabel = Label(keepgp,
+                      QStringLiteral("all of the last day, one a day for a week, one a week for a month, one "
+                                     "a month beyond"),
+                      0, 56);
+    thincb->setAccessibleDescription(SpokenCaption(thinlabel->text()));
+
+    enabledcb = Choice<QCheckBox>(this, QStringLiteral("Enabled"), kEditLeft, 548,
                                   QStringLiteral("Whether this item is enabled"));
     enabledcb->setChecked(true);
-    advancedoptionscb = Choice<QCheckBox>(this, QStringLiteral("Show advanced options"), kEditLeft, 482);
-    okbutton = Button(this, QStringLiteral("&Ok"), QRect(344, 470, 100, 32));
-    cancelbutton = Button(this, QStringLiteral("&Cancel"), QRect(456, 470, 100, 32));
+    advancedoptionscb = Choice<QCheckBox>(this, QStringLiteral("Show advanced options"), kEditLeft, 576);
+    okbutton = Button(this, QStringLiteral("&Ok"), QRect(344, 564, 100, 32));
+    cancelbutton = Button(this, QStringLiteral("&Cancel"), QRect(456, 564, 100, 32));
     okbutton->setDefault(true);
 
     namelabel->setBuddy(nameedit);
@@ -168,6 +186,9 @@ Tedititemform::Tedititemform(const QString &documentsfolder, bool registrymode, 
                                     noproprb,
                                     proponcerb,
                                     proprb,
+                                    keepcb,
+                                    keepspin,
+                                    thincb,
                                     enabledcb,
                                     advancedoptionscb,
                                     okbutton,
@@ -178,6 +199,8 @@ Tedititemform::Tedititemform(const QString &documentsfolder, bool registrymode, 
     connect(filerb, &QRadioButton::toggled, this, [this] { OperationChanged(); });
     connect(advancedoptionscb, &QCheckBox::toggled, this, [this](bool on) { ShowAdvancedControls(on); });
     connect(prevvercb, &QCheckBox::toggled, this, [this] { TimestampOrPropagationClicked(); });
+    for (QAbstractButton *control : std::initializer_list<QAbstractButton *>{prevvercb, plainrb, keepcb})
+        connect(control, &QAbstractButton::toggled, this, [this] { KeepControlsFollow(); });
     for (QRadioButton *choice : {noproprb, proponcerb, proprb}) {
         connect(choice, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
@@ -192,12 +215,12 @@ Tedititemform::Tedititemform(const QString &documentsfolder, bool registrymode, 
     connect(browseforfilebutton, &QPushButton::clicked, this, &Tedititemform::browseforfilebuttonClick);
 
     ShowAdvancedControls(false);
+    KeepControlsFollow();
     NameControlsForScreenReaders(this);
     // Two buttons share a caption; read out, each says which box it fills.
     browseforfolderbuttton->setAccessibleName(QStringLiteral("Browse for source folder"));
     browsebuttton2->setAccessibleName(QStringLiteral("Browse for destination folder"));
     FitToFont();
-    setFixedSize(kClientWidth, kClientHeight);
 }
 
 void Tedititemform::showEvent(QShowEvent *event)
@@ -235,6 +258,24 @@ void Tedititemform::FitToFont()
     const int folderLeft = kEditLeft + copyWidth + 14;
     foldergb->setGeometry(folderLeft, foldergb->y(), kClientWidth - kEditLeft - folderLeft,
                           foldergb->height());
+    keepspin->setGeometry(keepcb->x() + keepcb->width() + 4, 21, qMax(70, keepspin->sizeHint().width()), 26);
+    keeplabel->move(keepspin->x() + keepspin->width() + 6,
+                    keepcb->y() + (keepcb->height() - keeplabel->height()) / 2);
+    // The rule in words goes below its box, indented; the box around them, and everything below it, follow
+    // its height in this font.
+    const int ruleLeft = thincb->x() + 20;
+    const int ruleWidth = keepgp->width() - 12 - ruleLeft;
+    thinlabel->setWordWrap(true);
+    thinlabel->setGeometry(ruleLeft, thincb->geometry().bottom() + 1, ruleWidth,
+                           thinlabel->heightForWidth(ruleWidth));
+    keepgp->resize(keepgp->width(), thinlabel->geometry().bottom() + 10);
+    const int belowKeep = keepgp->geometry().bottom() + 1;
+    enabledcb->move(kEditLeft, belowKeep + 14);
+    advancedoptionscb->move(kEditLeft, enabledcb->y() + 28);
+    for (QPushButton *button : {okbutton, cancelbutton})
+        button->move(button->x(), enabledcb->y() + 16);
+    setFixedSize(kClientWidth,
+                 qMax(advancedoptionscb->geometry().bottom(), okbutton->geometry().bottom()) + 18);
     const int editRight = buttonsLeft - 12;
     const int nameLeft = qMax(100, namelabel->x() + namelabel->width() + 4);
     nameedit->setGeometry(nameLeft, nameedit->y(), editRight - nameLeft, nameedit->height());
@@ -263,6 +304,16 @@ void Tedititemform::ShowAdvancedControls(bool shown)
 {
     prevvercb->setVisible(shown);
     propagategp->setVisible(shown);
+    keepgp->setVisible(shown && !registrymode_);
+}
+
+void Tedititemform::KeepControlsFollow()
+{
+    const bool applies = prevvercb->isChecked() && plainrb->isChecked();
+    for (QWidget *control : std::initializer_list<QWidget *>{keepcb, thincb, thinlabel})
+        control->setEnabled(applies);
+    keepspin->setEnabled(applies && keepcb->isChecked());
+    keeplabel->setEnabled(applies && keepcb->isChecked());
 }
 
 void Tedititemform::TimestampOrPropagationClicked()
@@ -285,6 +336,10 @@ void Tedititemform::SetChoices(const ItemEditorChoices &choices)
     enabledcb->setChecked(choices.enabled);
     recursecb->setChecked(choices.recurse);
     prevvercb->setChecked(choices.timestamp);
+    keepcb->setChecked(choices.keepatmost > 0);
+    if (choices.keepatmost > 0)
+        keepspin->setValue(choices.keepatmost);
+    thincb->setChecked(choices.thinoutcopies);
 }
 
 void Tedititemform::Fill(const titemrecord &item)
@@ -305,6 +360,8 @@ ItemEditorChoices Tedititemform::Choices() const
     choices.propagation = proprb->isChecked()       ? dopropagate
                           : proponcerb->isChecked() ? propagateonce
                                                     : nopropagate;
+    choices.keepatmost = keepcb->isChecked() ? keepspin->value() : 0;
+    choices.thinoutcopies = thincb->isChecked();
     choices.enabled = enabledcb->isChecked();
     return choices;
 }

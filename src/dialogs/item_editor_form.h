@@ -13,11 +13,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 
 // The item editor: one backup item's name, operation, source and destination (or program and
-// parameters), copy type, subfolders, timestamp, deletion propagation and whether it is enabled. It only
-// checks its input; the caller turns its choices into a record. In registry mode it edits the fixed
-// registry entry: ERUNT's place, the destination typed, the timestamp always on.
+// parameters), copy type, subfolders, timestamp, deletion propagation, which timestamped copies it keeps
+// and whether it is enabled. It only checks its input; the caller turns its choices into a record. In
+// registry mode it edits the fixed registry entry: ERUNT's place, the destination typed, the timestamp
+// always on.
 namespace tessel::dialogs {
 
 class Tedititemform : public QDialog
@@ -61,6 +63,13 @@ public:
     QRadioButton *noproprb;
     QRadioButton *proponcerb;
     QRadioButton *proprb;
+    // Which timestamped copies a plain-copy item keeps; in use with "Generate destination timestamp".
+    QGroupBox *keepgp;
+    QCheckBox *keepcb;
+    QSpinBox *keepspin;
+    QLabel *keeplabel; // the words after the number
+    QCheckBox *thincb;
+    QLabel *thinlabel; // the thinning rule in words
     QCheckBox *enabledcb;
     QCheckBox *advancedoptionscb;
     QPushButton *okbutton;
@@ -89,6 +98,8 @@ private:
     void OperationChanged();
     void ShowAdvancedControls(bool shown);
     void TimestampOrPropagationClicked();
+    // The kept copies' controls are in use only where they apply: a plain copy with a timestamp.
+    void KeepControlsFollow();
     // The folder a chooser starts in for the text of an edit box.
     QString StartFolder(const QString &text, const QString &fallback) const;
     void BrowseFolderInto(QLineEdit *edit, const QString &title, bool allowNewFolder);

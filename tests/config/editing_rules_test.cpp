@@ -224,7 +224,13 @@ TEST(ItemEditorChoices, ComeBackFromTheRecordTheyMade)
     item.itemenabled = true;
     item.keeppreviousversions = true;
     item.propagatedeletions = propagateonce;
+    item.keepatmost = 12;
+    item.thinoutcopies = true;
     const ItemEditorChoices choices = ChoicesFromRecord(item);
+    EXPECT_EQ(choices.keepatmost, 12);
+    EXPECT_TRUE(choices.thinoutcopies);
+    EXPECT_EQ(BuildItemRecord(choices).record.keepatmost, 12);
+    EXPECT_TRUE(BuildItemRecord(choices).record.thinoutcopies);
     EXPECT_EQ(choices.name, u"Mail");
     EXPECT_FALSE(choices.plaincopy);
     EXPECT_FALSE(choices.recurse);

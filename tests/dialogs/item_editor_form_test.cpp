@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -390,6 +391,57 @@ TEST_F(ItemEditor, LineBreaksInTheBoxesBecomeBlanks)
     EXPECT_EQ(form.Edit1->text(), u"/a  b");
 }
 
+// The kept copies apply to a plain copy with a timestamp only; elsewhere their controls are there but not
+// in use, and what they hold stays for when they apply again.
+TEST_F(ItemEditor, KeptCopiesApplyToAPlainCopyWithATimestamp)
+{
+    Tedititemform form(Path("docs"), false);
+    titemrecord item;
+    item.title = QStringLiteral("Photos");
+    item.source = Path("data");
+    item.dest = Path("docs");
+    item.keeppreviousversions = true;
+    item.keepatmost = 7;
+    item.thinoutcopies = true;
+    form.Fill(item);
+    form.show();
+    form.advancedoptionscb->click();
+    ASSERT_TRUE(form.keepgp->isVisible());
+    EXPECT_TRUE(form.keepcb->isChecked());
+    EXPECT_EQ(form.keepspin->value(), 7);
+    EXPECT_TRUE(form.thincb->isChecked());
+    EXPECT_TRUE(form.keepspin->isEnabled());
+    EXPECT_EQ(test::UnnamedControls(&form), QStringList());
+    EXPECT_EQ(form.keepspin->accessibleName(), u"Timestamped copies to keep");
+
+    form.newerrb->click();
+    EXPECT_FALSE(form.keepcb->isEnabled());
+    EXPECT_FALSE(form.keepspin->isEnabled());
+    EXPECT_FALSE(form.thincb->isEnabled());
+    form.plainrb->click();
+    form.prevvercb->click();
+    EXPECT_FALSE(form.keepcb->isEnabled());
+    form.prevvercb->click();
+    EXPECT_TRUE(form.keepcb->isEnabled());
+    EXPECT_EQ(form.Choices().keepatmost, 7);
+    EXPECT_TRUE(form.Choices().thinoutcopies);
+
+    form.keepcb->click();
+    EXPECT_FALSE(form.keepspin->isEnabled());
+    EXPECT_EQ(form.Choices().keepatmost, 0);
+    form.keepcb->click();
+    form.keepspin->setValue(3);
+    form.thincb->click();
+    EXPECT_EQ(form.Choices().keepatmost, 3);
+    EXPECT_FALSE(form.Choices().thinoutcopies);
+    // Tab goes from the propagation through the kept copies to "Enabled".
+    QList<QWidget *> order = test::TabOrder(form.proprb, 6);
+    // The spin box's own edit field follows it.
+    order.removeAll(form.keepspin->findChild<QLineEdit *>());
+    EXPECT_EQ(order,
+              (QList<QWidget *>{form.proprb, form.keepcb, form.keepspin, form.thincb, form.enabledcb}));
+}
+
 TEST_F(ItemEditor, RegistryModeLocksEverythingButDestinationAndErunt)
 {
     Tedititemform form(Path("docs"), true);
@@ -415,8 +467,9 @@ TEST_F(ItemEditor, RegistryModeLocksEverythingButDestinationAndErunt)
          std::initializer_list<QWidget *>{form.filerb, form.executerb, form.plainrb, form.newerrb,
                                           form.noproprb, form.proponcerb, form.proprb, form.copybutton})
         EXPECT_FALSE(off->isEnabled());
-    for (QWidget *hidden : std::initializer_list<QWidget *>{form.browseforfolderbuttton, form.browsebuttton2,
-                                                            form.advancedoptionscb, form.propagategp})
+    for (QWidget *hidden :
+         std::initializer_list<QWidget *>{form.browseforfolderbuttton, form.browsebuttton2,
+                                          form.advancedoptionscb, form.propagategp, form.keepgp})
         EXPECT_FALSE(hidden->isVisible());
     EXPECT_EQ(test::UnnamedControls(&form), QStringList());
 
