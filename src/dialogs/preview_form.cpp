@@ -19,49 +19,6 @@ using engine::PlannedKind;
 
 namespace {
 
-constexpr PlannedKind kKindsInOrder[] = {PlannedKind::NewFile,       PlannedKind::ChangedFile,
-                                         PlannedKind::LinkedFile,    PlannedKind::TrashedFile,
-                                         PlannedKind::RemovedFolder, PlannedKind::Unreadable};
-
-// The summary's words for a kind, and the filter's.
-QString SummaryText(PlannedKind kind)
-{
-    switch (kind) {
-    case PlannedKind::NewFile:
-        return QStringLiteral("New files to copy");
-    case PlannedKind::ChangedFile:
-        return QStringLiteral("Changed files to copy");
-    case PlannedKind::LinkedFile:
-        return QStringLiteral("Unchanged files to link to the previous copy");
-    case PlannedKind::TrashedFile:
-        return QStringLiteral("Files to move to the trash");
-    case PlannedKind::RemovedFolder:
-        return QStringLiteral("Folders to remove");
-    case PlannedKind::Unreadable:
-        return QStringLiteral("Could not be read");
-    }
-    return QString();
-}
-
-QString FilterText(PlannedKind kind)
-{
-    switch (kind) {
-    case PlannedKind::NewFile:
-        return QStringLiteral("New files");
-    case PlannedKind::ChangedFile:
-        return QStringLiteral("Changed files");
-    case PlannedKind::LinkedFile:
-        return QStringLiteral("Unchanged files, linked");
-    case PlannedKind::TrashedFile:
-        return QStringLiteral("Files to the trash");
-    case PlannedKind::RemovedFolder:
-        return QStringLiteral("Folders removed");
-    case PlannedKind::Unreadable:
-        return QStringLiteral("Could not be read");
-    }
-    return QString();
-}
-
 bool HasBytes(PlannedKind kind)
 {
     return kind != PlannedKind::RemovedFolder && kind != PlannedKind::Unreadable;
@@ -72,11 +29,12 @@ bool HasBytes(PlannedKind kind)
 QStringList PreviewSummaryLines(const engine::PlannedActions &plan)
 {
     QStringList lines;
-    for (PlannedKind kind : kKindsInOrder) {
+    for (const PlannedKindWords &words : PlannedKindsInOrder()) {
+        const PlannedKind kind = words.kind;
         const quint64 count = plan.Count(kind);
         if (count == 0)
             continue;
-        QString line = SummaryText(kind) + QStringLiteral(": ") + FormatNumber(double(count));
+        QString line = QString::fromUtf8(words.summary) + QStringLiteral(": ") + FormatNumber(double(count));
         if (HasBytes(kind))
             line += QStringLiteral(" (") + QLocale().formattedDataSize(qint64(plan.Bytes(kind))) +
                     QStringLiteral(")");
@@ -116,11 +74,12 @@ Tpreviewform::Tpreviewform(const QString &what, engine::PlannedActions plan, QWi
 
     showcombo->addItem(QStringLiteral("Everything (") + FormatNumber(double(plan_.actions().size())) +
                        QStringLiteral(")"));
-    for (PlannedKind kind : kKindsInOrder) {
-        if (plan_.Count(kind) > 0)
-            showcombo->addItem(FilterText(kind) + QStringLiteral(" (") +
-                                   FormatNumber(double(plan_.Count(kind))) + QStringLiteral(")"),
-                               int(kind));
+    for (const PlannedKindWords &words : PlannedKindsInOrder()) {
+        const quint64 count = plan_.Count(words.kind);
+        if (count > 0)
+            showcombo->addItem(QString::fromUtf8(words.filter) + QStringLiteral(" (") +
+                                   FormatNumber(double(count)) + QStringLiteral(")"),
+                               int(words.kind));
     }
     showlabel->setBuddy(showcombo);
     connect(showcombo, &QComboBox::currentIndexChanged, this, [this] { ShowChosenKind(); });

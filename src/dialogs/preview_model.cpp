@@ -11,30 +11,34 @@ namespace tessel::dialogs {
 using engine::PlannedAction;
 using engine::PlannedKind;
 
+const std::array<PlannedKindWords, engine::kPlannedKinds> &PlannedKindsInOrder()
+{
+    static const std::array<PlannedKindWords, engine::kPlannedKinds> words = {{
+        {PlannedKind::NewFile, "New", "New files to copy", "New files"},
+        {PlannedKind::ChangedFile, "Changed", "Changed files to copy", "Changed files"},
+        {PlannedKind::LinkedFile, "Unchanged, linked", "Unchanged files to link to the previous copy",
+         "Unchanged files, linked"},
+        {PlannedKind::TrashedFile, "To trash", "Files to move to the trash", "Files to the trash"},
+        {PlannedKind::RemovedFolder, "Folder removed", "Folders to remove", "Folders removed"},
+        {PlannedKind::Unreadable, "Could not be read", "Could not be read", "Could not be read"},
+    }};
+    return words;
+}
+
+const PlannedKindWords &WordsFor(PlannedKind kind)
+{
+    for (const PlannedKindWords &words : PlannedKindsInOrder()) {
+        if (words.kind == kind)
+            return words;
+    }
+    return PlannedKindsInOrder().front();
+}
+
 PreviewModel::PreviewModel(const engine::PlannedActions &plan, QObject *parent)
     : QAbstractTableModel(parent)
     , plan_(plan)
 {
     ShowOnly(std::nullopt);
-}
-
-QString PreviewModel::KindText(PlannedKind kind)
-{
-    switch (kind) {
-    case PlannedKind::NewFile:
-        return QStringLiteral("New");
-    case PlannedKind::ChangedFile:
-        return QStringLiteral("Changed");
-    case PlannedKind::LinkedFile:
-        return QStringLiteral("Unchanged, linked");
-    case PlannedKind::TrashedFile:
-        return QStringLiteral("To trash");
-    case PlannedKind::RemovedFolder:
-        return QStringLiteral("Folder removed");
-    case PlannedKind::Unreadable:
-        return QStringLiteral("Could not be read");
-    }
-    return QString();
 }
 
 void PreviewModel::ShowOnly(std::optional<PlannedKind> kind)
@@ -80,7 +84,7 @@ QVariant PreviewModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case KindColumn:
-            return KindText(action.kind);
+            return QString::fromUtf8(WordsFor(action.kind).row);
         case FileColumn:
             return plan_.PathOf(action);
         case SizeColumn:

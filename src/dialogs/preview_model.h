@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,20 @@
 // every kind or only one. Sorting and filtering work on the plan itself, so a list of a million files
 // sorts in well under a second.
 namespace tessel::dialogs {
+
+// The words for one kind of planned action: in a row of the list, in the summary above it, and in the
+// filter's choices.
+struct PlannedKindWords
+{
+    engine::PlannedKind kind;
+    const char *row;
+    const char *summary;
+    const char *filter;
+};
+
+// Every kind, in the order the summary and the filter name them.
+const std::array<PlannedKindWords, engine::kPlannedKinds> &PlannedKindsInOrder();
+const PlannedKindWords &WordsFor(engine::PlannedKind kind);
 
 class PreviewModel final : public QAbstractTableModel
 {
@@ -32,9 +47,6 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
-
-    // The word a row shows for a kind ("New", "To trash", ...).
-    static QString KindText(engine::PlannedKind kind);
 
 private:
     void SortRows();
