@@ -64,7 +64,9 @@ QString StarterShort(RunStarter starter)
     return QStringLiteral("from the window");
 }
 
-QString WhatRan(const RunRecord &record)
+} // namespace
+
+QString RunSubject(const RunRecord &record)
 {
     if (record.kind == QLatin1String("item")) {
         QString text = QStringLiteral("the item ") + Quoted(record.item);
@@ -77,8 +79,6 @@ QString WhatRan(const RunRecord &record)
         quoted.append(Quoted(group));
     return quoted.isEmpty() ? QStringLiteral("the checked groups") : quoted.join(QStringLiteral(", "));
 }
-
-} // namespace
 
 QString WindowVisitsFileBeside(const QString &logfilename)
 {
@@ -155,7 +155,7 @@ WhileClosedNotice FindWhileClosed(const std::vector<RunRecord> &records, WindowV
 
 QString RunDescription(const RunRecord &record)
 {
-    return StarterPossessive(record.startedby) + QStringLiteral(" of ") + WhatRan(record) +
+    return StarterPossessive(record.startedby) + QStringLiteral(" of ") + RunSubject(record) +
            QStringLiteral(" on ") + Shown(record.end);
 }
 

@@ -57,6 +57,8 @@ WhileClosedNotice FindWhileClosed(const std::vector<RunRecord> &records, WindowV
 // The notice for people: one paragraph per troubled run and per overdue group.
 QString WhileClosedText(const WhileClosedNotice &notice);
 
+// What a run covered: ""Documents"", ""A", "B"" or "the item "Photos" of "My Docs"".
+QString RunSubject(const RunRecord &record);
 // One run in a few words: "the timer's run of "Documents" on 12/12/2026 2:30:00 AM".
 QString RunDescription(const RunRecord &record);
 // What the run did: "12 files copied, 3 skipped, 1 failed", and whether it was stopped.
