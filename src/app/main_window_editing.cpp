@@ -173,8 +173,9 @@ void TForm1::addbuttonClick(bool editing)
     context.editedgroup = editing ? i : -1;
     context.itemheight = groupslb->itemHeight();
     context.beep = [this] { busybeep(); };
-    context.runitem = [this](titemrecord &item, bool forcepropagate, bool forcetimestamp) {
-        Runs().backuponeitem(item, engine::RunWindowOwner::groupeditor, forcepropagate, forcetimestamp);
+    context.runitem = [this, editing, i](titemrecord &item, bool forcepropagate, bool forcetimestamp) {
+        RunItemOf(editing ? i : -1, item, engine::RunWindowOwner::groupeditor, forcepropagate,
+                  forcetimestamp);
     };
     context.pause = [this] { Runs().pausebuttonClick(engine::RunWindowOwner::groupeditor); };
     context.stop = [this] { Runs().stopbuttonClick(); };
@@ -211,9 +212,11 @@ void TForm1::addbuttonClick(bool editing)
         group.push_back(copy);
     }
     if (editing) {
+        const QString oldTitle = state_.groups[static_cast<std::size_t>(i)].front().title;
         state_.groups[static_cast<std::size_t>(i)] = std::move(group);
         groupslb->item(i)->setText(title.title);
         groupslb->setChecked(i, rowchecked);
+        MoveGroupSchedule(oldTitle, title.title);
     } else {
         state_.groups[static_cast<std::size_t>(state_.groupcount)] = std::move(group);
         ++state_.groupcount;
@@ -284,7 +287,9 @@ void TForm1::deletebuttonClick()
         return;
     if (!AskVerify(QStringLiteral("Are you sure you want to delete this backup group?")))
         return;
+    const QString title = groupslb->item(g)->text();
     state_.removegroup(g);
+    RemoveGroupSchedule(title);
     delete groupslb->takeItem(g);
     if (groupslb->count() > 0)
         groupslb->setCurrentRow(qMin(g, groupslb->count() - 1));
@@ -344,12 +349,17 @@ void TForm1::searchbtnClick()
 
 void TForm1::Options1Click()
 {
-    dialogs::Toptionsform options(state_.showadvancedoptions, state_.verboselogging, this);
+    dialogs::Toptionsform options(
+        {state_.showadvancedoptions, state_.verboselogging, state_.notifyonfailure, state_.notifyonsuccess},
+        this);
     dialogs::SetWindowFontSize(&options, state_.mainfontsize);
     if (options.exec() != QDialog::Accepted)
         return;
-    state_.showadvancedoptions = options.Showadvancedoptionscb->isChecked();
-    state_.verboselogging = options.Verboseloggingcb->isChecked();
+    const dialogs::OptionFlags chosen = options.Flags();
+    state_.showadvancedoptions = chosen.showadvancedoptions;
+    state_.verboselogging = chosen.verboselogging;
+    state_.notifyonfailure = chosen.notifyonfailure;
+    state_.notifyonsuccess = chosen.notifyonsuccess;
 }
 
 } // namespace tessel::app

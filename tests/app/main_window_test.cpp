@@ -102,6 +102,7 @@ TEST(MainWindow, ShowsTheSavedGroupsAndWritesThemBackOnQuit)
     QByteArray expected =
         Crlf(QByteArray("[Information]\nProgram=Quorlan's Tessel Backup\nVersion=1.85\n[Interface]\n"
                         "CheckedGroups=100\nPriority=0\nShowAdvancedOptions=1\nVerboseLogging=0\n"
+                        "NotifyOnFailure=1\nNotifyOnSuccess=0\n"
                         "Top=60\nLeft=50\nHeight=650\nWidth=560\n"
                         "[Group0]\nItem0=Title: System Registry; ExecuteFile: 0; Source: -FIXED-; Dest: ")
                  .append(registryDestination)
