@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -81,6 +82,29 @@ inline QList<QWidget *> TabOrder(QWidget *first, int steps)
     }
     return order;
 }
+
+// Answers every modal window a run opens by accepting it, recording the window's title.
+class ModalWindowCloser : public QObject
+{
+public:
+    ModalWindowCloser()
+    {
+        timer_.setInterval(10);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && modal->isVisible()) {
+                titles.append(modal->windowTitle());
+                if (auto *dialog = qobject_cast<QDialog *>(modal))
+                    dialog->accept();
+            }
+        });
+        timer_.start();
+    }
+    QStringList titles;
+
+private:
+    QTimer timer_;
+};
 
 // Runs action on the next modal window of type Form as soon as it is up (polling, since windows may
 // open from inside other handlers).
