@@ -13,6 +13,7 @@
 #include "widgets/my_check_list_box.h"
 
 #include <QAbstractItemModel>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -140,6 +141,10 @@ void TForm1::TellWhatHappenedWhileClosed()
         new QMessageBox(QMessageBox::Warning, ApplicationTitle(),
                         QStringLiteral("Some backups need your attention."), QMessageBox::NoButton, this);
     whileclosednotice->setInformativeText(WhileClosedText(notice));
+    // Wide enough that a failed file's path and reason mostly stay on one line.
+    constexpr int kNoticeTextWidth = 560;
+    if (auto *text = whileclosednotice->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        text->setMinimumWidth(kNoticeTextWidth);
     whileclosednotice->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton *viewLog = whileclosednotice->addButton(QStringLiteral("&View log"), QMessageBox::ActionRole);
     QPushButton *ok = whileclosednotice->addButton(QStringLiteral("&Ok"), QMessageBox::AcceptRole);

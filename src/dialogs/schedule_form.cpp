@@ -195,6 +195,10 @@ void Tscheduleform::ChoiceChanged()
     if (!manager_) {
         cronedit->setText(desktop::CronLine(schedule, program_, grouptitle_));
         copybutton->setEnabled(repeats);
+        // The whole line in view where the screen has room for it, so it can be checked before copying.
+        constexpr int kWidestLine = 760;
+        cronedit->setMinimumWidth(
+            qMin(kWidestLine, cronedit->fontMetrics().horizontalAdvance(cronedit->text()) + 16));
     }
 }
 
