@@ -120,8 +120,8 @@ TEST(TimerScheduleTest, ADropInReadsBackAsItsSchedule)
     };
     for (const Schedule &schedule : schedules) {
         const QByteArray text = DropInText(schedule);
-        EXPECT_TRUE(
-            text.contains(QByteArray("[Timer]\nOnCalendar=\nOnCalendar=" + OnCalendarOf(schedule).toUtf8() + "\n")));
+        EXPECT_TRUE(text.contains(
+            QByteArray("[Timer]\nOnCalendar=\nOnCalendar=" + OnCalendarOf(schedule).toUtf8() + "\n")));
         const std::optional<Schedule> read = ScheduleFromDropIn(text);
         ASSERT_TRUE(read) << text.toStdString();
         Schedule expected = schedule;
