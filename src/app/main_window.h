@@ -172,6 +172,9 @@ public:
     void SetUserManagerPort(desktop::UserManagerPort *port) { usermanagerport_ = port; }
     // What happened while the window was closed, told once at its first showing; null when nothing was.
     QMessageBox *whileclosednotice = nullptr;
+    // Without a display, the command line's names chose nothing (a timer of a group since renamed or
+    // deleted elsewhere): told to the desktop, since nothing at all gets backed up.
+    void NotifyNothingToRun();
 
     // engine::RunView
     void SetLabelText(engine::RunLabel label, const QString &text, const QString &hint = QString()) override;

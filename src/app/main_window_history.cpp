@@ -93,7 +93,8 @@ void TForm1::RecordRunEnd(const engine::RunEnd &end)
     record.failures = counters.failedentries.mid(0, kRecordedFailures);
 
     // A history that cannot be written (a full disk) costs the run nothing; the backup log has its line.
-    RunHistory(RunHistoryFileBeside(state_.logfilename)).Append(record);
+    if (!state_.logfilename.isEmpty())
+        RunHistory(RunHistoryFileBeside(state_.logfilename)).Append(record);
     if (state_.unattendedrun)
         unattendedruns_.push_back(record);
     if (historyread_) {
@@ -119,7 +120,7 @@ void TForm1::TellWhatHappenedWhileClosed()
     RefreshGroupTooltips(0, groupslb->count() - 1);
 
     // A window opened for a command-line run is there for that run: the user is told another time.
-    if (state_.unattendedrun)
+    if (state_.unattendedrun || state_.logfilename.isEmpty())
         return;
     const QString visitsFile = WindowVisitsFileBeside(state_.logfilename);
     WindowVisits visits = ReadWindowVisits(visitsFile);
@@ -177,6 +178,12 @@ desktop::NotificationPort &TForm1::Notifications()
         connect(notifier_.get(), &desktop::DesktopNotifier::Activated, this, &TForm1::BringToFront);
     }
     return *notifier_;
+}
+
+void TForm1::NotifyNothingToRun()
+{
+    if (state_.notifyonfailure)
+        Notifications().Notify(desktop::NothingToRunNotification(state_.commandlinetext));
 }
 
 void TForm1::NotifyAfterUnattendedRuns()

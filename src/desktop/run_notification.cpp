@@ -58,6 +58,20 @@ std::optional<DesktopNotification> UnattendedRunNotification(const std::vector<R
     return notification;
 }
 
+DesktopNotification NothingToRunNotification(const QString &commandlinetext)
+{
+    DesktopNotification notification;
+    notification.urgent = true;
+    notification.summary = QStringLiteral("Nothing was backed up");
+    notification.body =
+        QStringLiteral("No backup group or item has a name that contains what the unattended run "
+                       "was given: ") +
+        commandlinetext.trimmed() +
+        QStringLiteral(". A group may have been renamed or deleted since its schedule was set: "
+                       "schedule it again from its menu in the window.");
+    return notification;
+}
+
 DesktopNotification SettingsNotSavedNotification(const QString &settingsFile)
 {
     DesktopNotification notification;

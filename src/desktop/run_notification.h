@@ -15,6 +15,10 @@ namespace tessel::desktop {
 std::optional<DesktopNotification> UnattendedRunNotification(const std::vector<RunRecord> &runs,
                                                              bool notifyonfailure, bool notifyonsuccess);
 
+// An unattended program whose names chose no group or item (the arguments as typed): nothing was backed
+// up at all.
+DesktopNotification NothingToRunNotification(const QString &commandlinetext);
+
 // The settings file could not be written after an unattended run: what the next run will lack.
 DesktopNotification SettingsNotSavedNotification(const QString &settingsFile);
 

@@ -196,6 +196,21 @@ TEST_F(NotifiedRun, ACleanRunIsToldOnlyWhenAskedFor)
     }
 }
 
+TEST_F(NotifiedRun, ANameThatChoosesNothingIsTold)
+{
+    // A timer left behind by a group renamed in another way than the window's: nothing gets backed up.
+    WriteSettings(QByteArray());
+    EXPECT_EQ(Run({"Renamed since", "QUITPROGRAM"}, true, QStringLiteral("timer")), 2)
+        << errors_.toStdString();
+    const std::vector<QJsonObject> calls = Notifications();
+    ASSERT_EQ(calls.size(), 1u) << errors_.toStdString();
+    EXPECT_EQ(calls[0].value("summary").toString(), QStringLiteral("Nothing was backed up"));
+    EXPECT_TRUE(
+        calls[0].value("body").toString().contains(QStringLiteral("given: \"Renamed since\" QUITPROGRAM.")))
+        << calls[0].value("body").toString().toStdString();
+    EXPECT_TRUE(History().empty());
+}
+
 TEST_F(NotifiedRun, WithoutABusNothingIsSentAndTheRunEndsAsAlways)
 {
     WriteSettings(QByteArray());
