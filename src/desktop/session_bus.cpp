@@ -34,16 +34,22 @@ QString SessionBusAddress()
     if (!given.trimmed().isEmpty())
         return given;
     // The service manager's user bus, where the session did not announce one (a timer's run).
+    const QString socket = RuntimeSocket(QStringLiteral("bus"));
+    return socket.isEmpty() ? QString() : QStringLiteral("unix:path=") + AddressValue(socket);
+}
+
+QString RuntimeSocket(const QString &name)
+{
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.startsWith(QLatin1Char('/')))
         return QString();
-    const QString socket = runtime + QStringLiteral("/bus");
+    const QString socket = runtime + QLatin1Char('/') + name;
     struct stat info
     {
     };
     if (::stat(platform::EncodeFileName(socket).constData(), &info) != 0 || !S_ISSOCK(info.st_mode))
         return QString();
-    return QStringLiteral("unix:path=") + AddressValue(socket);
+    return socket;
 }
 
 QDBusConnection SessionBus()

@@ -12,6 +12,9 @@ namespace tessel::desktop {
 // The session bus's address, or empty when the session has none.
 QString SessionBusAddress();
 
+// The socket of that name in the user's runtime folder ($XDG_RUNTIME_DIR), or empty when there is none.
+QString RuntimeSocket(const QString &name);
+
 // A connection to the session bus, or a disconnected one (check isConnected()) when there is none.
 QDBusConnection SessionBus();
 

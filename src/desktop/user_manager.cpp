@@ -1,7 +1,6 @@
 #include "desktop/user_manager.h"
 
 #include "desktop/session_bus.h"
-#include "platform/file_name_codec.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -9,8 +8,6 @@
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QThread>
-
-#include <sys/stat.h>
 
 namespace tessel::desktop {
 namespace {
@@ -21,20 +18,6 @@ const QString kManager = QStringLiteral("org.freedesktop.systemd1.Manager");
 const QString kPeerConnectionName = QStringLiteral("tessel-systemd-private");
 // A timer just started has its next time a moment later.
 constexpr int kNextElapseWaitMilliseconds = 2000;
-
-QString PrivateSocket()
-{
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.startsWith(QLatin1Char('/')))
-        return QString();
-    const QString socket = runtime + QStringLiteral("/systemd/private");
-    struct stat info
-    {
-    };
-    if (::stat(platform::EncodeFileName(socket).constData(), &info) != 0 || !S_ISSOCK(info.st_mode))
-        return QString();
-    return socket;
-}
 
 } // namespace
 
@@ -49,7 +32,7 @@ SystemdUserManager::SystemdUserManager()
     }
     // Where the session bus is not the one the manager sits on (or there is none), systemctl's own way
     // in: the manager's private socket, for this user only.
-    const QString socket = PrivateSocket();
+    const QString socket = RuntimeSocket(QStringLiteral("systemd/private"));
     if (socket.isEmpty())
         return;
     connection_ = QDBusConnection::connectToPeer(QStringLiteral("unix:path=") + socket, kPeerConnectionName);

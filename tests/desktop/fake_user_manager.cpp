@@ -2,6 +2,8 @@
 // answers the Manager methods the program uses and the properties of unit objects, and appends every
 // call it gets to the file named by its argument as "Method signature arguments". A unit whose name
 // starts with "refused" is refused with an error, as the real manager refuses what it cannot do.
+#include "bus_service.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -12,7 +14,6 @@
 #include <QDBusVirtualObject>
 #include <QFile>
 #include <QSet>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -153,23 +154,13 @@ int main(int argc, char **argv)
     g_recordFile = QString::fromLocal8Bit(argv[1]);
     Manager manager;
     Units units(manager);
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.registerObject(QStringLiteral("/org/freedesktop/systemd1"), &manager,
-                            QDBusConnection::ExportAllSlots) ||
-        !bus.registerVirtualObject(QStringLiteral("/org/freedesktop/systemd1/unit"), &units,
-                                   QDBusConnection::SubPath) ||
-        !bus.registerService(QStringLiteral("org.freedesktop.systemd1"))) {
-        std::fprintf(stderr, "fake_user_manager: %s\n", qPrintable(bus.lastError().message()));
-        return 1;
-    }
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, &application, [&bus] {
-        if (!bus.isConnected())
-            QCoreApplication::quit();
-    });
-    watch.start(100);
-    QTimer::singleShot(5 * 60 * 1000, &application, &QCoreApplication::quit);
-    return application.exec();
+    return tessel::test::ServeOnSessionBus(
+        application, QStringLiteral("org.freedesktop.systemd1"), [&manager, &units](QDBusConnection &bus) {
+            return bus.registerObject(QStringLiteral("/org/freedesktop/systemd1"), &manager,
+                                      QDBusConnection::ExportAllSlots) &&
+                   bus.registerVirtualObject(QStringLiteral("/org/freedesktop/systemd1/unit"), &units,
+                                             QDBusConnection::SubPath);
+        });
 }
 
 #include "fake_user_manager.moc"

@@ -1,14 +1,14 @@
 // A notification service for tests: owns org.freedesktop.Notifications on the bus it is started on
 // (a private one, by activation) and appends every Notify call to the file named by its argument, one
 // JSON object a line. Ends when the bus goes away.
+#include "bus_service.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusError>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
 #include <QVariantMap>
 
 #include <cstdio>
@@ -80,22 +80,11 @@ int main(int argc, char **argv)
         return 2;
     }
     NotificationRecorder recorder(QString::fromLocal8Bit(argv[1]));
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &recorder,
-                            QDBusConnection::ExportAllSlots) ||
-        !bus.registerService(QStringLiteral("org.freedesktop.Notifications"))) {
-        std::fprintf(stderr, "notification_recorder: %s\n", qPrintable(bus.lastError().message()));
-        return 1;
-    }
-    // The private bus ends with the test's program; so does its service, never left behind.
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, &application, [&bus] {
-        if (!bus.isConnected())
-            QCoreApplication::quit();
-    });
-    watch.start(100);
-    QTimer::singleShot(5 * 60 * 1000, &application, &QCoreApplication::quit);
-    return application.exec();
+    return tessel::test::ServeOnSessionBus(
+        application, QStringLiteral("org.freedesktop.Notifications"), [&recorder](QDBusConnection &bus) {
+            return bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &recorder,
+                                      QDBusConnection::ExportAllSlots);
+        });
 }
 
 #include "notification_recorder.moc"
