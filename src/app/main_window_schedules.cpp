@@ -52,8 +52,8 @@ QString TimerNameProblem(const ProgramState &state, int row)
 // The program a crontab line starts: the name on the PATH when it is this program, else its full path.
 QString ProgramForCron()
 {
-    const QString own = ProgramFolder() + QStringLiteral("/tesselbackup");
-    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("tesselbackup"));
+    QString own = ProgramFolder() + QStringLiteral("/tesselbackup");
+    QString onPath = QStandardPaths::findExecutable(QStringLiteral("tesselbackup"));
     if (!onPath.isEmpty() && QFileInfo(onPath).canonicalFilePath() == QFileInfo(own).canonicalFilePath())
         return onPath;
     return own;

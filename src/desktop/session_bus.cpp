@@ -30,7 +30,7 @@ QString AddressValue(const QString &path)
 
 QString SessionBusAddress()
 {
-    const QString given = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    QString given = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
     if (!given.trimmed().isEmpty())
         return given;
     // The service manager's user bus, where the session did not announce one (a timer's run).
@@ -43,7 +43,7 @@ QString RuntimeSocket(const QString &name)
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.startsWith(QLatin1Char('/')))
         return QString();
-    const QString socket = runtime + QLatin1Char('/') + name;
+    QString socket = runtime + QLatin1Char('/') + name;
     struct stat info
     {
     };

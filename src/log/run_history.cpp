@@ -188,7 +188,7 @@ std::optional<RunRecord> ParseRunRecord(const QByteArray &line)
             record.startedby = static_cast<RunStarter>(i);
     }
     record.kind = object.value(QStringLiteral("kind")).toString();
-    for (const QJsonValue &group : object.value(QStringLiteral("groups")).toArray())
+    for (const auto &group : object.value(QStringLiteral("groups")).toArray())
         record.groups.append(group.toString());
     record.item = object.value(QStringLiteral("item")).toString();
     record.copied = CountFrom(object.value(QStringLiteral("copied")));
@@ -201,7 +201,7 @@ std::optional<RunRecord> ParseRunRecord(const QByteArray &line)
     record.stopped = object.value(QStringLiteral("stopped")).toBool();
     record.lowdisk = object.value(QStringLiteral("lowDisk")).toBool();
     record.exitstatus = object.value(QStringLiteral("exitStatus")).toInt();
-    for (const QJsonValue &failure : object.value(QStringLiteral("failures")).toArray())
+    for (const auto &failure : object.value(QStringLiteral("failures")).toArray())
         record.failures.append(failure.toString());
     return record;
 }
