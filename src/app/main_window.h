@@ -23,6 +23,7 @@ class QToolButton;
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace tessel {
 class BackupLog;
@@ -176,6 +177,16 @@ public:
     // deleted elsewhere): told to the desktop, since nothing at all gets backed up.
     void NotifyNothingToRun();
 
+    // Every row of the group list carries a key of its own that moves with its group, so that an
+    // editor's result goes back to the group the editor was opened on, wherever that stands by then.
+    quint64 GroupKeyOfRow(int row);
+    // The row of the group with that key, -1 when it is gone.
+    int RowOfGroupKey(quint64 key) const;
+    // The one place where an editor's result enters the table: into the group with that key, or as a
+    // new group at the end for key 0 (and for a group that is gone meanwhile, which the user is told).
+    // rowchecked, when given, becomes the row's check mark.
+    void CommitEditedGroup(quint64 key, tbackupgroup group, std::optional<bool> rowchecked = std::nullopt);
+
     // engine::RunView
     void SetLabelText(engine::RunLabel label, const QString &text, const QString &hint = QString()) override;
     void SetCopyingLabelVisible(bool visible) override;
@@ -214,6 +225,11 @@ private:
     void ShowGroupMenu(const QPoint &globalPosition);
     // While a run is in progress, commands that change the groups or the settings only beep: true then.
     bool RefusedWhileBackingUp();
+    // While a modal window is open (an editor, a question), commands that would change what it works
+    // on only beep, whatever reaches this window's buttons (a screen reader's "press" does): true then.
+    bool RefusedWhileModalWindowOpen();
+    // Either of the two.
+    bool RefusedWhileBusy();
     void CreateRuns();
     // The runs, with the backup log following the current options.
     engine::BackupRuns &Runs();
@@ -274,6 +290,8 @@ private:
     desktop::NotificationPort *notificationport_ = nullptr;
     std::unique_ptr<desktop::SystemdUserManager> usermanager_;
     desktop::UserManagerPort *usermanagerport_ = nullptr;
+
+    quint64 lastgroupkey_ = 0;
 };
 
 } // namespace tessel::app
