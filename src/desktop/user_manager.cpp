@@ -122,12 +122,16 @@ QString SystemdUserManager::UnitFileState(const QString &unit)
 std::optional<QDateTime> SystemdUserManager::NextElapse(const QString &timerUnit)
 {
     const QDeadlineTimer deadline(kNextElapseWaitMilliseconds);
-    for (;;) {
+    for (bool first = true;; first = false) {
         const quint64 microseconds = UnitProperty(timerUnit, QStringLiteral("org.freedesktop.systemd1.Timer"),
                                                   QStringLiteral("NextElapseUSecRealtime"))
                                          .toULongLong();
         if (microseconds != 0 && microseconds != std::numeric_limits<quint64>::max())
             return QDateTime::fromMSecsSinceEpoch(qint64(microseconds / 1000));
+        // Only a timer that runs will have a next time; one that does not is not waited for.
+        if (first && UnitProperty(timerUnit, QStringLiteral("org.freedesktop.systemd1.Unit"),
+                                  QStringLiteral("ActiveState")) != QStringLiteral("active"))
+            return std::nullopt;
         if (deadline.hasExpired() || !connection_.isConnected())
             return std::nullopt;
         QThread::msleep(50);

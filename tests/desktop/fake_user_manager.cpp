@@ -130,6 +130,8 @@ public:
         if (property == QLatin1String("LoadState"))
             value = message.path().contains(QLatin1String("missing")) ? QStringLiteral("not-found")
                                                                       : QStringLiteral("loaded");
+        else if (property == QLatin1String("ActiveState"))
+            value = unit.isEmpty() ? QStringLiteral("inactive") : QStringLiteral("active");
         else if (property == QLatin1String("NextElapseUSecRealtime"))
             value = QVariant::fromValue(quint64(unit.isEmpty() ? 0 : 1797215400000000ULL));
         else

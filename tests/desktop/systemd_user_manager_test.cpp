@@ -102,6 +102,8 @@ TEST_F(PrivateManagerBus, TheMethodsGoOutWithSystemdsSignatures)
     EXPECT_EQ(manager.StopUnit(unit), QString());
     EXPECT_EQ(manager.DisableUnitFiles({unit}), QString());
     EXPECT_EQ(manager.UnitFileState(unit), QStringLiteral("disabled"));
+    // A timer that does not run has no next time, and it is not waited for.
+    EXPECT_FALSE(manager.NextElapse(unit));
     EXPECT_EQ(manager.EnableUnitFiles({QStringLiteral("refused.timer")}), QStringLiteral("Access denied"));
 
     const QString path = QStringLiteral("/org/freedesktop/systemd1/unit/tesselbackup_40My_5cx20Docs_2etimer");
@@ -119,6 +121,10 @@ TEST_F(PrivateManagerBus, TheMethodsGoOutWithSystemdsSignatures)
                               "StopUnit ss " + unit + " replace",
                               "DisableUnitFiles asb " + unit + " 0",
                               "GetUnitFileState s " + unit,
+                              "LoadUnit s " + unit,
+                              "Get ss " + path + " NextElapseUSecRealtime",
+                              "LoadUnit s " + unit,
+                              "Get ss " + path + " ActiveState",
                               "EnableUnitFiles asbb refused.timer 01",
                           }));
 }
