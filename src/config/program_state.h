@@ -43,6 +43,10 @@ struct ProgramState : GroupTable
     int deletionguardpercent = kDefaultDeletionGuardPercent; // 0: the deletion guard is off
     // A timestamped copy links files unchanged since the item's previous copy instead of copying them.
     bool linkunchangedcopies = true;
+    // Desktop notifications after unattended runs: when one fails (or is stopped, or the settings could
+    // not be saved), and also when one succeeds.
+    bool notifyonfailure = true;
+    bool notifyonsuccess = false;
 
     // The main window's place as last read from a settings file (apply with PlaceWindow) ...
     StoredWindowPlace storedwindowplace;

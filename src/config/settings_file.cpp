@@ -129,6 +129,8 @@ void ReadInterface(ProgramState &state, const IniDocument &document)
         state.deletionguardpercent =
             *percent >= 0 && *percent < 100 ? *percent : kDefaultDeletionGuardPercent;
     state.linkunchangedcopies = document.Value(kInterface, QStringLiteral("LinkUnchangedCopies")) != u"0";
+    state.notifyonfailure = document.Value(kInterface, QStringLiteral("NotifyOnFailure")) != u"0";
+    state.notifyonsuccess = document.Value(kInterface, QStringLiteral("NotifyOnSuccess")) == u"1";
 
     state.storedwindowplace = StoredWindowPlace{};
     state.storedwindowplace.top = IntegerValue(document, QStringLiteral("Top"));
@@ -313,6 +315,10 @@ QByteArray SettingsFileText(const ProgramState &state)
     ini.Value(QStringLiteral("Priority"), state.lowpriority ? QStringLiteral("0") : QStringLiteral("1"));
     ini.Value(QStringLiteral("ShowAdvancedOptions"), Flag(state.showadvancedoptions));
     ini.Value(QStringLiteral("VerboseLogging"), Flag(state.verboselogging));
+    ini.Value(QStringLiteral("NotifyOnFailure"), Flag(state.notifyonfailure));
+    ini.Value(QStringLiteral("NotifyOnSuccess"), Flag(state.notifyonsuccess));
+    ini.Value(QStringLiteral("DeletionGuard"), QString::number(state.deletionguardpercent));
+    ini.Value(QStringLiteral("LinkUnchangedCopies"), Flag(state.linkunchangedcopies));
     if (state.keepstoredwindowplace) {
         const StoredWindowPlace &kept = state.storedwindowplace;
         const std::pair<const char *, std::optional<int>> values[] = {
@@ -327,9 +333,6 @@ QByteArray SettingsFileText(const ProgramState &state)
         ini.Value(QStringLiteral("Height"), QString::number(state.mainwindowplace.height()));
         ini.Value(QStringLiteral("Width"), QString::number(state.mainwindowplace.width()));
     }
-    // Later options after the window's place, which older files end the section with.
-    ini.Value(QStringLiteral("DeletionGuard"), QString::number(state.deletionguardpercent));
-    ini.Value(QStringLiteral("LinkUnchangedCopies"), Flag(state.linkunchangedcopies));
 
     for (int n = 0; n < state.groupcount && n < kGroupSlots; ++n) {
         ini.Section(GroupSection(n));
@@ -465,6 +468,8 @@ bool savedata(ProgramState &state, const QString &datafilename, bool exporting)
         state.verboselogging = merged->verboselogging;
         state.deletionguardpercent = merged->deletionguardpercent;
         state.linkunchangedcopies = merged->linkunchangedcopies;
+        state.notifyonfailure = merged->notifyonfailure;
+        state.notifyonsuccess = merged->notifyonsuccess;
     }
     state.settingsasread = *text;
     state.settingsknown = true;

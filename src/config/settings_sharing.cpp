@@ -106,7 +106,8 @@ bool OnlyResetsSince(const ProgramState &base, const ProgramState &ours)
 {
     if (base.groupcount != ours.groupcount || base.savedchecks != ours.savedchecks ||
         base.lowpriority != ours.lowpriority || base.showadvancedoptions != ours.showadvancedoptions ||
-        base.verboselogging != ours.verboselogging ||
+        base.verboselogging != ours.verboselogging || base.notifyonfailure != ours.notifyonfailure ||
+        base.notifyonsuccess != ours.notifyonsuccess ||
         base.deletionguardpercent != ours.deletionguardpercent ||
         base.linkunchangedcopies != ours.linkunchangedcopies)
         return false;
@@ -136,6 +137,8 @@ ProgramState MergeWithOtherProgram(const ProgramState &base, const ProgramState 
         merged.verboselogging = theirs.verboselogging;
         merged.deletionguardpercent = theirs.deletionguardpercent;
         merged.linkunchangedcopies = theirs.linkunchangedcopies;
+        merged.notifyonfailure = theirs.notifyonfailure;
+        merged.notifyonsuccess = theirs.notifyonsuccess;
         merged.storedwindowplace = theirs.storedwindowplace;
         merged.keepstoredwindowplace = true;
         for (const auto &[groupTitle, itemTitle] : SetBackItems(base, ours)) {

@@ -47,7 +47,8 @@ using DataFolder = tessel::test::PreparedDataFolder;
 const QByteArray kInterface =
     "[Information]\nProgram=Quorlan's Tessel Backup\nVersion=1.85\n\n[Interface]\n"
     "CheckedGroups=%CHECKS%\nPriority=1\nShowAdvancedOptions=0\nVerboseLogging=0\n"
-    "Top=40\nLeft=30\nHeight=640\nWidth=530\nDeletionGuard=50\nLinkUnchangedCopies=1\n";
+    "NotifyOnFailure=1\nNotifyOnSuccess=0\nDeletionGuard=50\nLinkUnchangedCopies=1\n"
+    "Top=40\nLeft=30\nHeight=640\nWidth=530\n";
 const QByteArray kRegistry =
     "\n[Group0]\nItem0=Title: System Registry; ExecuteFile: 0; Source: -FIXED-/opt/E/ERUNT.EXE; "
     "Dest: /reg; Enabled: 0; Recurse: 0; KeepPreviousVersions: 1; CopyType: 0; "
@@ -462,15 +463,23 @@ TEST_F(MainWindowEditing, OptionsWindowChangesTheFlagsOnlyOnOk)
         int percent; // typed in once the guard's box is clicked, 0 for none
         bool advanced;
         bool verbose;
+        bool notify;  // told of failures
+        bool success; // and of successes
         int guard;
         bool link;
     };
-    for (const Case c : {Case{false, 0, false, false, 50, true}, Case{true, 0, true, true, 0, false},
-                         Case{false, 0, true, true, 0, false}, Case{true, 30, false, false, 30, true}}) {
+    for (const Case c :
+         {Case{false, 0, false, false, true, false, 50, true},
+          Case{true, 0, true, true, false, true, 0, false}, Case{false, 0, true, true, false, true, 0, false},
+          Case{true, 30, false, false, true, true, 30, true}}) {
         test::WhenModal<dialogs::Toptionsform>([c](dialogs::Toptionsform &options) {
             EXPECT_EQ(options.windowTitle(), u"Options");
+            EXPECT_EQ(options.Notifysuccesscb->isEnabled(), options.Notifyfailurecb->isChecked());
             options.Showadvancedoptionscb->click();
             options.Verboseloggingcb->click();
+            options.Notifysuccesscb->setChecked(true);
+            options.Notifyfailurecb->click();
+            EXPECT_EQ(options.Notifysuccesscb->isEnabled(), options.Notifyfailurecb->isChecked());
             options.mirrorversionoptions->guardcb->click();
             if (c.percent)
                 options.mirrorversionoptions->guardpercent->setValue(c.percent);
@@ -480,11 +489,14 @@ TEST_F(MainWindowEditing, OptionsWindowChangesTheFlagsOnlyOnOk)
         form.Options1->trigger();
         EXPECT_EQ(form.state().showadvancedoptions, c.advanced);
         EXPECT_EQ(form.state().verboselogging, c.verbose);
+        EXPECT_EQ(form.state().notifyonfailure, c.notify);
+        EXPECT_EQ(form.state().notifyonsuccess, c.success);
         EXPECT_EQ(form.state().deletionguardpercent, c.guard);
         EXPECT_EQ(form.state().linkunchangedcopies, c.link);
     }
     window.reset(); // the settings are written when the window goes
-    EXPECT_TRUE(folder.Saved().contains("ShowAdvancedOptions=0\r\nVerboseLogging=0\r\n"));
+    EXPECT_TRUE(folder.Saved().contains(
+        "ShowAdvancedOptions=0\r\nVerboseLogging=0\r\nNotifyOnFailure=1\r\nNotifyOnSuccess=1\r\n"));
     EXPECT_TRUE(folder.Saved().contains("DeletionGuard=30\r\nLinkUnchangedCopies=1\r\n"));
 }
 
@@ -525,7 +537,8 @@ TEST_F(MainWindowEditing, ControlsCanBeReachedAndReadOut)
     form.PopupMenu1->hide();
     EXPECT_EQ(menu, (QStringList{"Edit backup group", "-", "Run this backup group now", "-",
                                  "Run this backup group now, with synchronizing", "-",
-                                 "Run this backup group now, with timestamp and plain copy", "-", "Delete"}));
+                                 "Run this backup group now, with timestamp and plain copy", "-",
+                                 "Schedule this backup group\u2026", "-", "Delete"}));
 }
 
 // The line a search located is selected in the edit it opened, and in no later one.

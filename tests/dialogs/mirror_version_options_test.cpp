@@ -15,7 +15,7 @@ namespace {
 
 TEST(MirrorVersionOptionsTest, TheGuardIsOffOrAShareAndCancelPutsBackWhatWasShown)
 {
-    Toptionsform form(false, false);
+    Toptionsform form(OptionFlags{});
     MirrorVersionOptions &box = *form.mirrorversionoptions;
     box.Show(0, false);
     EXPECT_FALSE(box.guardcb->isChecked());
