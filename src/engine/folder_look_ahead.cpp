@@ -2,98 +2,117 @@
 
 #include "platform/file_name_codec.h"
 #include "platform/file_status.h"
+#include "platform/wildcard.h"
 
-#include <QByteArray>
+#include <QHash>
 
-#include <cstdlib>
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessel::engine {
 
+int ReadListing(int fd, const QString &shownPath, FolderListing &listing)
+{
+    listing = FolderListing();
+    struct stat before, after;
+    timespec now;
+    if (::fstat(fd, &before) != 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return errno;
+    if (const int error =
+            platform::ListDirectory(fd, shownPath, platform::ListDetail::FullStatus, listing.entries))
+        return error;
+    if (::fstat(fd, &after) != 0)
+        return errno;
+    listing.listed = true;
+    listing.folder = platform::FileIdentity{after.st_dev, after.st_ino};
+    listing.changed = after.st_ctim;
+    const bool unchangedWhileRead =
+        before.st_ctim.tv_sec == after.st_ctim.tv_sec && before.st_ctim.tv_nsec == after.st_ctim.tv_nsec;
+    listing.settled = unchangedWhileRead && now.tv_sec - after.st_ctim.tv_sec >= kSettledFor.count();
+    return 0;
+}
+
+// What one worker holds while it reads: the folders it opened last in each tree.
+struct FolderLookAhead::Reader
+{
+    explicit Reader(const LookAheadRoots &roots)
+    {
+        source.Reset(roots.source);
+        destination.Reset(roots.destination);
+    }
+    FolderCache source{8};
+    FolderCache destination{8};
+};
+
 struct FolderLookAhead::Job
 {
-    QString destination;
     bool done = false;
     FolderListings listings;
 
-    void Run(DataReadAhead readAhead, const std::atomic<bool> &abandoned)
+    void Run(Reader &reader, const LookAheadRoots &roots, DataReadAhead readAhead, const QString &pattern,
+             const std::atomic<bool> &abandoned)
     {
-        listings.sourceError =
-            platform::ListDirectory(listings.source, platform::ListDetail::FullStatus, listings.entries);
-        // Only what could be read matters: a missing destination folder is an empty one.
-        platform::ListDirectory(destination, platform::ListDetail::FullStatus, listings.destination);
-        listings.destinationByName.reserve(qsizetype(listings.destination.size()));
-        for (const platform::DirectoryEntry &entry : listings.destination)
-            listings.destinationByName.insert(entry.name, entry.status);
-        if (readAhead != DataReadAhead::None)
-            ReadAheadData(readAhead, abandoned);
+        int error = 0;
+        // The source is read for the disk's sake: the walk lists it again at its turn, from memory.
+        std::vector<platform::DirectoryEntry> sourceEntries;
+        const SharedFolder source = reader.source.Open(listings.relative, error);
+        if (source)
+            platform::ListDirectory(source->fd(), roots.sourcePath + listings.relative + QLatin1Char('/'),
+                                    platform::ListDetail::FullStatus, sourceEntries);
+        // Only what could be read matters: a missing destination folder is one the walk makes.
+        if (const SharedFolder destination = reader.destination.Open(listings.relative, error))
+            ReadListing(destination->fd(), roots.destinationPath + QLatin1Char('/') + listings.relative,
+                        listings.destination);
+        if (source && readAhead != DataReadAhead::None)
+            ReadAheadData(source->fd(), sourceEntries, readAhead, pattern, abandoned);
     }
 
     // Asks the disk for the data of the files the walk will likely copy, so that many reads are under
     // way at once; the walk's own reads then find the data in memory. A hint only: nothing is kept.
-    void ReadAheadData(DataReadAhead readAhead, const std::atomic<bool> &abandoned)
+    void ReadAheadData(int folder, const std::vector<platform::DirectoryEntry> &entries,
+                       DataReadAhead readAhead, const QString &pattern, const std::atomic<bool> &abandoned)
     {
-        for (const platform::DirectoryEntry &entry : listings.entries) {
+        const bool everyName = pattern == QLatin1String("*.*");
+        QHash<QString, const platform::FileStatus *> destinationByName;
+        if (readAhead == DataReadAhead::NewerFiles)
+            for (const platform::DirectoryEntry &entry : listings.destination.entries)
+                destinationByName.insert(entry.name, &entry.status);
+        for (const platform::DirectoryEntry &entry : entries) {
             if (abandoned.load(std::memory_order_relaxed))
                 return;
             if (entry.status.kind != platform::EntryKind::File || entry.status.size == 0)
                 continue;
+            if (!everyName && !platform::MatchesWildcard(entry.name, pattern))
+                continue;
             if (readAhead == DataReadAhead::NewerFiles) {
-                const auto existing = listings.destinationByName.constFind(entry.name);
-                if (existing != listings.destinationByName.cend() && existing->kind == entry.status.kind &&
-                    platform::PackedLocalDateTime(existing->mtime) >=
+                const auto existing = destinationByName.constFind(entry.name);
+                if (existing != destinationByName.cend() && (*existing)->kind == entry.status.kind &&
+                    platform::PackedLocalDateTime((*existing)->mtime) >=
                         platform::PackedLocalDateTime(entry.status.mtime))
                     continue;
             }
-            const QByteArray path = platform::EncodeFileName(listings.source + entry.name);
-            const int fd =
-                ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+            const int fd = ::openat(folder, platform::EncodeFileName(entry.name).constData(),
+                                    O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
             if (fd < 0)
                 continue;
-            ::readahead(fd, 0, size_t(qMin<quint64>(entry.status.size, kReadAheadBytes)));
+            struct stat info;
+            if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+                ::readahead(fd, 0, size_t(qMin<quint64>(entry.status.size, kReadAheadBytes)));
             ::close(fd);
         }
     }
 };
 
-namespace {
-
-// The real path of path with a trailing "/": links resolved in the part that exists, the rest as named.
-QByteArray RealPathOf(const QByteArray &path)
-{
-    QByteArray existing = path;
-    for (;;) {
-        if (char *real = ::realpath(existing.constData(), nullptr)) {
-            QByteArray result(real);
-            ::free(real);
-            if (!result.endsWith('/'))
-                result += '/';
-            QByteArray rest = path.mid(existing.size());
-            while (rest.startsWith('/'))
-                rest.remove(0, 1);
-            result += rest;
-            return result.endsWith('/') ? result : QByteArray(result + '/');
-        }
-        const qsizetype slash = existing.lastIndexOf('/');
-        if (slash <= 0)
-            return path.endsWith('/') ? path : QByteArray(path + '/');
-        existing.truncate(slash);
-    }
-}
-
-} // namespace
-
-bool TreesOverlap(const QString &first, const QString &second)
-{
-    const QByteArray a = RealPathOf(platform::EncodeFileName(first));
-    const QByteArray b = RealPathOf(platform::EncodeFileName(second));
-    return a.startsWith(b) || b.startsWith(a);
-}
-
-FolderLookAhead::FolderLookAhead(int workers, platform::ProcessPriority priority, DataReadAhead readAhead)
+FolderLookAhead::FolderLookAhead(int workers, platform::ProcessPriority priority, LookAheadRoots roots,
+                                 DataReadAhead readAhead, const QString &pattern)
     : workers_(qMax(1, workers))
+    , roots_(std::move(roots))
     , readAhead_(readAhead)
+    , pattern_(pattern)
     , priority_(priority)
 {
     threads_.reserve(size_t(workers_));
@@ -117,11 +136,10 @@ FolderLookAhead::~FolderLookAhead()
         thread.join();
 }
 
-void FolderLookAhead::Add(const QString &source, const QString &destination)
+void FolderLookAhead::Add(const QString &relative)
 {
     auto job = std::make_shared<Job>();
-    job->listings.source = source;
-    job->destination = destination;
+    job->listings.relative = relative;
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
@@ -170,6 +188,7 @@ void FolderLookAhead::Work()
 {
     // The thread starts with its creator's priority; it follows the run's priority when that changes.
     platform::ProcessPriority applied = priority_.load();
+    Reader reader(roots_);
     std::unique_lock lock(mutex_);
     for (;;) {
         std::shared_ptr<Job> job;
@@ -184,7 +203,7 @@ void FolderLookAhead::Work()
             platform::SetProcessPriority(wanted);
             applied = wanted;
         }
-        job->Run(readAhead_, abandoned_);
+        job->Run(reader, roots_, readAhead_, pattern_, abandoned_);
 
         lock.lock();
         --running_;
@@ -194,28 +213,35 @@ void FolderLookAhead::Work()
     }
 }
 
-FolderListings FolderLookAhead::Take(const std::function<void()> &serve, std::chrono::milliseconds interval)
+std::optional<FolderListings> FolderLookAhead::Take(const QString &relative,
+                                                    const std::function<void()> &serve,
+                                                    std::chrono::milliseconds interval)
 {
     std::unique_lock lock(mutex_);
-    std::shared_ptr<Job> job = jobs_.front();
-    if (started_ == 0) {
-        // Not started (no worker could be made, or the run is held): the walk lists it itself.
-        jobs_.pop_front();
-        lock.unlock();
-        job->Run(DataReadAhead::None, abandoned_); // the walk reads the data itself at once
-        return std::move(job->listings);
-    }
-    while (!job->done) {
+    // Folders the walk passed over are dropped with what was read of them (a worker still reading one
+    // finishes it unseen).
+    const auto wanted = std::find_if(jobs_.begin(), jobs_.end(), [&](const std::shared_ptr<Job> &job) {
+        return job->listings.relative == relative;
+    });
+    if (wanted == jobs_.end())
+        return std::nullopt;
+    const std::shared_ptr<Job> job = *wanted;
+    const size_t position = size_t(wanted - jobs_.begin());
+    const bool started = position < started_;
+    while (started && !job->done) {
         if (jobDone_.wait_for(lock, interval) == std::cv_status::timeout) {
             lock.unlock();
             serve();
             lock.lock();
         }
     }
-    jobs_.pop_front();
-    --started_;
+    const size_t dropped = position + 1;
+    started_ -= qMin(started_, dropped);
+    jobs_.erase(jobs_.begin(), jobs_.begin() + qsizetype(dropped));
     lock.unlock();
-    workAvailable_.notify_one();
+    workAvailable_.notify_all();
+    if (!started)
+        return std::nullopt; // not read yet (no worker, or the run is held): the walk reads it itself
     return std::move(job->listings);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/folder_cache.h"
 #include "platform/directory_listing.h"
 #include "platform/process_priority.h"
 
-#include <QHash>
 #include <QString>
 
 #include <atomic>
@@ -13,21 +13,34 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
-// Worker threads that list the folders the walk will visit next, so that the disk has many requests in
-// flight instead of one. They only read: the source folder's listing and the destination folder's,
-// each with every entry's status, handed back as plain data. The walk stays the only one that decides,
-// writes, counts and logs; it takes the listings in its own order, one folder at a time.
+// Worker threads that read the folders the walk will visit next, so that the disk has many requests in
+// flight instead of one. They only read: each source folder with every entry's status (and the start of
+// the files the walk will likely copy), and its destination folder, which they hand back as plain data
+// with the folder it belongs to. The walk stays the only one that decides, writes, counts and logs; it
+// takes the listings in its own order, one folder at a time.
 //
-// Folders are added once the walk has finished with their parent, so nothing the walk does later
-// changes what was listed: the walk writes only into the destination folders of the folders it is in.
-// At most kLookAheadFolders listings are held (or being made) at any time, however large the tree.
+// Both trees are read as the walk reads them: from the item's roots, held open, one level at a time and
+// never through a link; a destination folder that is a link is not read at all. The walk lists every
+// source folder again itself at its turn (from memory, once the workers have read it), so that it
+// decides on facts as fresh as it would without workers. A destination listing is used only when it can
+// still be trusted at the folder's turn: the walk holds the same folder, which has not changed since
+// (its status-change time, which any change of an entry or of the folder moves and nobody can set), and
+// which had not changed for a while before it was read (so that a change within the file system's clock
+// steps cannot hide). Otherwise, or when the walk made or replaced the folder, the listing is dropped.
+//
+// Folders are added once the walk has finished with their parent. At most kLookAheadFolders listings are
+// held (or being made) at any time, however large the tree.
 namespace tessel::engine {
 
 inline constexpr int kLookAheadFolders = 64;
 inline constexpr quint64 kReadAheadBytes = 2 << 20; // of each file's data, at most
+// A folder changed more recently than this before it was read may change again within the same tick of
+// its file system's clock (two seconds on FAT): its listing is not trusted later.
+inline constexpr std::chrono::seconds kSettledFor{3};
 
 // Which files' data the workers ask the disk for ahead of the walk.
 enum class DataReadAhead {
@@ -36,37 +49,57 @@ enum class DataReadAhead {
     NewerFiles, // copy if newer: those missing or older in the destination
 };
 
-struct FolderListings
+// One folder as a worker read it.
+struct FolderListing
 {
-    QString source;                                    // as added, with a trailing "/"
-    std::vector<platform::DirectoryEntry> entries;     // the source folder's, in file-system order
-    int sourceError = 0;                               // what kept the source folder from being listed, or 0
-    std::vector<platform::DirectoryEntry> destination; // as much of the destination folder as was read
-    QHash<QString, platform::FileStatus> destinationByName;
+    bool listed = false; // false: missing, not a real folder (a link), or unreadable
+    platform::FileIdentity folder{};
+    timespec changed{};   // the folder's status-change time when it was read
+    bool settled = false; // it had not changed for kSettledFor before, nor while, it was read
+    std::vector<platform::DirectoryEntry> entries;
 };
 
-// True when one tree lies inside the other (links resolved): the walk's copies would then change folders
-// still to be listed, and the walk must list every folder itself at its turn.
-bool TreesOverlap(const QString &first, const QString &second);
+struct FolderListings
+{
+    QString relative; // the folder below both roots, as added
+    FolderListing destination;
+};
+
+// The two trees the workers read, and how they are named (in fault injection only).
+struct LookAheadRoots
+{
+    SharedFolder source;
+    QString sourcePath; // with a trailing "/"
+    SharedFolder destination;
+    QString destinationPath;
+};
+
+// A folder's listing as a worker makes it: when it changed last, before and while it was read, decides
+// whether it may be trusted later. Returns 0 or an errno.
+int ReadListing(int fd, const QString &shownPath, FolderListing &listing);
 
 class FolderLookAhead
 {
 public:
-    // Starts workers threads; the caller's thread must have the run's priority already.
-    FolderLookAhead(int workers, platform::ProcessPriority priority,
-                    DataReadAhead readAhead = DataReadAhead::None);
+    // Starts workers threads reading below the roots, reading ahead only the data of files whose names
+    // match pattern; the caller's thread must have the run's priority already.
+    FolderLookAhead(int workers, platform::ProcessPriority priority, LookAheadRoots roots,
+                    DataReadAhead readAhead = DataReadAhead::None,
+                    const QString &pattern = QStringLiteral("*.*"));
     // Abandons what is not taken yet and waits for the workers to end.
     ~FolderLookAhead();
     FolderLookAhead(const FolderLookAhead &) = delete;
     FolderLookAhead &operator=(const FolderLookAhead &) = delete;
 
-    // Queues a folder behind the ones added before; source ends with "/".
-    void Add(const QString &source, const QString &destination);
+    // Queues the folder at relative (below both roots) behind the ones added before.
+    void Add(const QString &relative);
     bool empty() const;
 
-    // The listings of the oldest folder not yet taken. While they are still being made, serve is called
-    // every interval, so the window stays alive.
-    FolderListings Take(const std::function<void()> &serve, std::chrono::milliseconds interval);
+    // The listings of the folder at relative, when it was added and not taken yet; folders added before
+    // it and not taken are dropped. While they are still being made, serve is called every interval, so
+    // the window stays alive.
+    std::optional<FolderListings> Take(const QString &relative, const std::function<void()> &serve,
+                                       std::chrono::milliseconds interval);
 
     // Held workers start nothing new (a paused run); the listings under way are finished.
     void Hold(bool held);
@@ -75,6 +108,7 @@ public:
 
 private:
     struct Job;
+    struct Reader;
     void Work();
     std::shared_ptr<Job> NextJob(); // with the lock held; null when there is none to start now
     int RunningLimit() const;       // with the lock held
@@ -86,7 +120,9 @@ private:
     size_t started_ = 0;                    // jobs_[0, started_) have been started
     int running_ = 0;
     int workers_;
+    LookAheadRoots roots_;
     DataReadAhead readAhead_;
+    QString pattern_;
     bool held_ = false;
     bool ending_ = false;
     std::atomic<bool> abandoned_{false}; // a run's end: data no longer worth reading ahead

@@ -45,6 +45,22 @@ void WrittenFileSystems::Note(const QString &folder)
     entries_.push_back(Entry{status.st_dev, fd, folder});
 }
 
+void WrittenFileSystems::Note(int fd, const QString &shownFolder)
+{
+    if (shownFolder == lastFolder_)
+        return;
+    lastFolder_ = shownFolder;
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        return;
+    for (const Entry &entry : entries_)
+        if (entry.device == status.st_dev)
+            return;
+    const int held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (held >= 0)
+        entries_.push_back(Entry{status.st_dev, held, shownFolder});
+}
+
 std::vector<WrittenFileSystems::Failure> WrittenFileSystems::FlushAndClose()
 {
     std::vector<Failure> failures;

@@ -22,6 +22,8 @@ public:
     // last, as it is for every further file copied into the same folder; a folder that cannot be opened
     // is passed over (nothing was written there then).
     void Note(const QString &folder);
+    // The same for the folder held by fd, which is shownFolder; a descriptor of its own is kept.
+    void Note(int fd, const QString &shownFolder);
 
     struct Failure
     {

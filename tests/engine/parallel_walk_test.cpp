@@ -416,35 +416,6 @@ TEST_F(ParallelWalk, ListingHappensOnWorkerThreadsAheadOfTheWalk)
     EXPECT_EQ(h.counters.foldersfailed, 0u);
 }
 
-TEST(TreesOverlap, OneTreeInsideTheOtherIsFoundThroughLinks)
-{
-    TreeBuilder tree;
-    tree.folder(QStringLiteral("src/sub")).folder(QStringLiteral("out")).folder(QStringLiteral("srcfile"));
-    tree.link(QStringLiteral("via"), "src");
-    const struct
-    {
-        const char *first;
-        const char *second;
-        bool overlap;
-    } table[] = {
-        {"src", "out", false},
-        {"src", "srcfile", false},       // a common beginning of the name is not a common tree
-        {"src", "src/sub/backup", true}, // a destination still to be made, inside the source
-        {"out/new/deeper", "src", false},
-        {"src", "new", false}, // a destination still to be made beside the source
-        {"new/src", "src", false},
-        {"src/sub", "src", true},
-        {"src", "via/sub", true}, // through a link
-        {"src", "src", true},
-    };
-    for (const auto &row : table) {
-        SCOPED_TRACE(testing::Message() << row.first << " / " << row.second);
-        EXPECT_EQ(engine::TreesOverlap(tree.path(QString::fromUtf8(row.first)),
-                                       tree.path(QString::fromUtf8(row.second))),
-                  row.overlap);
-    }
-}
-
 // Records on which threads folders are listed, and at what priority the workers list them.
 class ListingRecorder
 {
@@ -480,32 +451,47 @@ private:
     std::set<platform::ProcessPriority> workerPriorities_;
 };
 
-TEST_F(ParallelWalk, HeldWorkersStartNothingUntilLetGo)
+TEST_F(ParallelWalk, HeldWorkersStartNothingUntilLetGoAndEachListingComesWithItsFolder)
 {
-    const QByteArray src = root() + "/src";
-    std::filesystem::create_directories(std::string(QByteArray(src + "/a").constData()));
-    std::filesystem::create_directories(std::string(QByteArray(src + "/b/inner").constData()));
+    const QByteArray src = root() + "/src", out = root() + "/out";
+    for (const char *folder : {"/src/a", "/src/b/inner", "/src/c", "/out/b"})
+        std::filesystem::create_directories(std::string(QByteArray(root() + folder).constData()));
+    ::symlink(QByteArray(root() + "/src").constData(), QByteArray(out + "/c").constData());
+    platform::FolderHandle sourceRoot, destinationRoot;
+    ASSERT_EQ(platform::OpenFolderAsTyped(DecodeFileName(src), sourceRoot), 0);
+    ASSERT_EQ(platform::OpenFolderAsTyped(DecodeFileName(out), destinationRoot), 0);
     ListingRecorder recorder;
-    engine::FolderLookAhead ahead(4, platform::ProcessPriority::High);
+    engine::FolderLookAhead ahead(
+        4, platform::ProcessPriority::High,
+        engine::LookAheadRoots{
+            std::make_shared<const platform::FolderHandle>(std::move(sourceRoot)), DecodeFileName(src + '/'),
+            std::make_shared<const platform::FolderHandle>(std::move(destinationRoot)), DecodeFileName(out)});
     ahead.Hold(true);
-    for (const char *name : {"a/", "b/", "missing/"})
-        ahead.Add(DecodeFileName(src + '/' + name), DecodeFileName(root() + "/out/" + name));
+    for (const char *name : {"a", "b", "c", "d"})
+        ahead.Add(QLatin1String(name));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(recorder.listings(), 0);
     ahead.Hold(false);
-    int served = 0;
-    const auto a = ahead.Take([&] { ++served; }, std::chrono::milliseconds(1));
-    const auto b = ahead.Take([&] { ++served; }, std::chrono::milliseconds(1));
-    const auto missing = ahead.Take([&] { ++served; }, std::chrono::milliseconds(1));
+    // Sources a, b and c, and the one destination folder there is, b.
+    for (int waited = 0; recorder.listings() < 4 && waited < 5000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(recorder.listings(), 4);
+    const auto serve = [] {};
+    const auto b = ahead.Take(QStringLiteral("b"), serve, std::chrono::milliseconds(1));
+    ASSERT_TRUE(b.has_value());
+    EXPECT_EQ(b->relative, QStringLiteral("b"));
+    EXPECT_TRUE(b->destination.listed);
+    EXPECT_TRUE(b->destination.entries.empty());
+    // Passed over by the walk: dropped, so that no later folder gets its listing.
+    EXPECT_FALSE(ahead.Take(QStringLiteral("a"), serve, std::chrono::milliseconds(1)).has_value());
+    // A destination folder that is a link is never read through.
+    const auto c = ahead.Take(QStringLiteral("c"), serve, std::chrono::milliseconds(1));
+    ASSERT_TRUE(c.has_value());
+    EXPECT_FALSE(c->destination.listed);
+    const auto d = ahead.Take(QStringLiteral("d"), serve, std::chrono::milliseconds(1));
+    ASSERT_TRUE(d.has_value());
+    EXPECT_FALSE(d->destination.listed);
     EXPECT_TRUE(ahead.empty());
-    EXPECT_EQ(a.source, DecodeFileName(src + "/a/"));
-    EXPECT_TRUE(a.entries.empty());
-    EXPECT_EQ(a.sourceError, 0);
-    ASSERT_EQ(b.entries.size(), 1u);
-    EXPECT_EQ(b.entries[0].name, QStringLiteral("inner"));
-    EXPECT_EQ(b.entries[0].status.kind, platform::EntryKind::Folder);
-    EXPECT_EQ(missing.sourceError, ENOENT);
-    EXPECT_EQ(recorder.listings(), 6); // source and destination of each
 }
 
 TEST_F(ParallelWalk, ALowRunListsWithFewerWorkersAllOfThemLow)

@@ -202,8 +202,9 @@ int OrdinaryUserCopies(const QString &folder)
     const struct stat made = StatOf(copy);
     if (made.st_uid != ::geteuid())
         return 5;
+    // The user's own program: the copy has the same owner, so it keeps its set-user bit, as cp -a keeps it.
     const mode_t original = StatOf(source).st_mode;
-    if (!(original & S_ISUID) || (made.st_mode & 07777) != (original & 0777)) // no set-user bit
+    if (!(original & S_ISUID) || (made.st_mode & 07777) != (original & 07777))
         return 6;
     if (Attributes(copy) != Attributes(source))
         return 7;

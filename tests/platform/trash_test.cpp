@@ -261,15 +261,25 @@ TEST_F(Trash, FoldersGoWholeAndLinksGoAsLinks)
               (std::vector<QByteArray>{"Folder.trashinfo", "Second.trashinfo", "link.trashinfo"}));
 }
 
-TEST_F(Trash, AHomeTrashThatIsTheUsersOwnLinkIsFollowed)
+TEST_F(Trash, ATrashThatIsALinkOrOpenToOthersIsRefusedWithItsReason)
 {
     ASSERT_EQ(MkDir(At("elsewhere"), 0700), 0);
     ASSERT_EQ(MkDir(qgetenv("XDG_DATA_HOME"), 0700), 0);
     ASSERT_EQ(MakeLink(At("elsewhere"), HomeTrash()), 0);
     WriteBytes(At("doomed.txt"), "doomed");
-    ASSERT_EQ(MoveToTrash(Name(At("doomed.txt"))), 0);
-    EXPECT_EQ(ReadBytes(At("elsewhere/files/doomed.txt")), "doomed");
-    EXPECT_TRUE(ReadBytes(At("elsewhere/info/doomed.txt.trashinfo")).startsWith("[Trash Info]\nPath=/"));
+    QString reason;
+    EXPECT_EQ(MoveToTrash(Name(At("doomed.txt")), &reason), ENOTDIR);
+    EXPECT_EQ(reason, QStringLiteral("the trash folder ") + Name(HomeTrash()) +
+                          QStringLiteral(" is a symbolic link"));
+    EXPECT_EQ(ReadBytes(At("doomed.txt")), "doomed");
+    EXPECT_TRUE(Names(At("elsewhere")).empty());
+
+    ASSERT_EQ(::unlink(HomeTrash().constData()), 0);
+    ASSERT_EQ(MkDir(HomeTrash(), 0755), 0);
+    EXPECT_EQ(MoveToTrash(Name(At("doomed.txt")), &reason), EPERM);
+    EXPECT_EQ(reason, QStringLiteral("the trash folder ") + Name(HomeTrash()) +
+                          QStringLiteral(" is open to other users"));
+    EXPECT_EQ(ReadBytes(At("doomed.txt")), "doomed");
 }
 
 TEST_F(Trash, NamesAlreadyInTheTrashAreNeverReplaced)
