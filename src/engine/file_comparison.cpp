@@ -61,12 +61,19 @@ bool FolderEngine::shouldcopy(const FolderTurn &turn, const DirectoryEntry &sour
     feedback_.LetMessagesRun();
     if (copytype == 0)
         return true;
-    existing = turn.DestinationStatus(source.name);
-    bool copy = true;
     // A link where a file belongs (or a file where a link does) is no copy of it, however new.
-    if (existing && existing->kind == source.status.kind)
-        copy = platform::PackedLocalDateTime(existing->mtime) <
-               platform::PackedLocalDateTime(source.status.mtime);
+    const auto decide = [&] {
+        return !existing || existing->kind != source.status.kind ||
+               platform::PackedLocalDateTime(existing->mtime) <
+                   platform::PackedLocalDateTime(source.status.mtime);
+    };
+    existing = turn.DestinationStatus(source.name);
+    bool copy = decide();
+    // A file is passed over only on what its copy is now: a listing made ahead may be older than that.
+    if (!copy && turn.destinationListedAhead) {
+        existing = platform::StatAt(turn.destination->fd(), source.name);
+        copy = decide();
+    }
     feedback_.LetMessagesRun();
     return copy;
 }

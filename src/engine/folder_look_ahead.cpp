@@ -15,6 +15,17 @@
 
 namespace tessel::engine {
 
+namespace {
+
+std::atomic<qint64> settledForMilliseconds{std::chrono::milliseconds(kSettledFor).count()};
+
+} // namespace
+
+void SetSettledForForTesting(std::chrono::milliseconds settledFor)
+{
+    settledForMilliseconds.store(settledFor.count());
+}
+
 int ReadListing(int fd, const QString &shownPath, FolderListing &listing)
 {
     listing = FolderListing();
@@ -32,7 +43,9 @@ int ReadListing(int fd, const QString &shownPath, FolderListing &listing)
     listing.changed = after.st_ctim;
     const bool unchangedWhileRead =
         before.st_ctim.tv_sec == after.st_ctim.tv_sec && before.st_ctim.tv_nsec == after.st_ctim.tv_nsec;
-    listing.settled = unchangedWhileRead && now.tv_sec - after.st_ctim.tv_sec >= kSettledFor.count();
+    const qint64 stillFor = (qint64(now.tv_sec) - after.st_ctim.tv_sec) * 1000 +
+                            (qint64(now.tv_nsec) - after.st_ctim.tv_nsec) / 1000000;
+    listing.settled = unchangedWhileRead && stillFor >= settledForMilliseconds.load();
     return 0;
 }
 

@@ -74,6 +74,10 @@ struct LookAheadRoots
     QString destinationPath;
 };
 
+// How long a folder must have been still before it was read for its listing to be trusted later; tests
+// shorten it, so that the trees they have just made are read ahead as older trees are.
+void SetSettledForForTesting(std::chrono::milliseconds settledFor);
+
 // A folder's listing as a worker makes it: when it changed last, before and while it was read, decides
 // whether it may be trusted later. Returns 0 or an errno.
 int ReadListing(int fd, const QString &shownPath, FolderListing &listing);

@@ -201,6 +201,7 @@ void FolderEngine::ReadDestination(const ItemWalk &item, FolderTurn &turn,
             now.st_ctim.tv_sec == listings->destination.changed.tv_sec &&
             now.st_ctim.tv_nsec == listings->destination.changed.tv_nsec) {
             turn.SetDestinationEntries(std::move(listings->destination.entries));
+            turn.destinationListedAhead = true;
             RemoveLeftovers(turn, *turn.destinationEntries);
             return;
         }

@@ -89,6 +89,7 @@ struct FolderTurn
     // The destination folder's entries, when they were read (at this turn or ahead of it).
     std::optional<std::vector<platform::DirectoryEntry>> destinationEntries;
     QHash<QString, platform::FileStatus> destinationByName;
+    bool destinationListedAhead = false; // by a worker: what it says of a file is looked at again before use
     bool stopped = false;
 
     void SetDestinationEntries(std::vector<platform::DirectoryEntry> entries);
