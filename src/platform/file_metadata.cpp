@@ -250,13 +250,14 @@ int RefreshMetadata(int from, int to, const struct stat &info, bool compareAttri
 
 bool AttributesMayHaveChanged(const struct stat &source, const struct stat &copy)
 {
-    return source.st_ctim.tv_sec != copy.st_ctim.tv_sec ? source.st_ctim.tv_sec > copy.st_ctim.tv_sec
-                                                        : source.st_ctim.tv_nsec > copy.st_ctim.tv_nsec;
+    // Two files changed within one tick of the file system's clock may show the same time, whichever
+    // changed last: only a copy changed later than its source is surely as new.
+    return !IsLater(copy.st_ctim, source.st_ctim);
 }
 
 bool CopyMetadataMayDiffer(const FileStatus &source, const FileStatus &copy)
 {
-    if (IsLater(source.ctime, copy.ctime))
+    if (!IsLater(copy.ctime, source.ctime))
         return true;
     struct stat from
     {

@@ -30,7 +30,7 @@ int CarryMetadata(int from, int to, const struct stat &info);
 int RefreshMetadata(int from, int to, const struct stat &info, bool compareAttributes, bool &changed);
 
 // True when the attributes or ACLs of a source may have changed since its copy was made or refreshed:
-// any change to them changes the source's status-change time, which then lies after the copy's.
+// any change to them changes the source's status-change time, which then is not before the copy's.
 bool AttributesMayHaveChanged(const struct stat &source, const struct stat &copy);
 
 // True when the copy of a file, by what the two listings say, may lack something of its source's mode,

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace tessel::test {
@@ -290,6 +291,44 @@ TEST(DestinationNames, MirrorOntoAFileSystemThatIgnoresCaseConverges)
         EXPECT_EQ(h.counters.filescopied, run == 0 ? 1u : 0u); // only the changed notes
         EXPECT_EQ(h.counters.filesdeleted + h.counters.foldersdeleted + h.counters.filesfailed, 0u);
     }
+}
+
+} // namespace
+} // namespace tessel::test
+
+namespace tessel::test {
+namespace {
+
+TEST(DestinationNames, FoldersDifferingOnlyInCaseShareTheirCopyWhereCaseIsIgnored)
+{
+    CaseInsensitiveVolume volume;
+    if (const QString reason = volume.Mount(); !reason.isEmpty())
+        GTEST_SKIP() << "no file system that ignores case could be mounted: " << reason.toStdString();
+    TreeBuilder tree;
+    tree.file(QStringLiteral("src/Docs/A/x.txt"), "x")
+        .file(QStringLiteral("src/Docs/a/y.txt"), "y")
+        .file(QStringLiteral("src/Docs/a/deeper/z.txt"), "z");
+    const QString trash = TrashFiles();
+    std::vector<Tree> results;
+    for (const int workers : {1, 8}) {
+        SCOPED_TRACE(testing::Message() << workers << " workers");
+        std::filesystem::remove_all(platform::EncodeFileName(trash).toStdString());
+        const QString out = volume.root() + QStringLiteral("/out") + QString::number(workers);
+        EngineHarness h;
+        h.engine.SetWorkers(workers);
+        // Each folder alone would mirror the other's files away, on every run: neither does.
+        for (int run = 0; run < 3; ++run) {
+            h.counters = {};
+            h.engine.process(tree.path(QStringLiteral("src/Docs")), out, 1, true, 2, false, false);
+            EXPECT_EQ(h.counters.filesdeleted + h.counters.foldersdeleted, 0u);
+            EXPECT_EQ(h.counters.filescopied, run == 0 ? 3u : 0u);
+        }
+        EXPECT_TRUE(ReadTree(trash).empty());
+        Tree copy = ReadTree(out + QStringLiteral("/Docs"));
+        EXPECT_EQ(copy.size(), 5u); // one folder holding x.txt, y.txt and deeper/z.txt
+        results.push_back(copy);
+    }
+    EXPECT_EQ(results[0], results[1]);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -531,6 +532,41 @@ TEST_F(ParallelWalk, ListingHappensOnWorkerThreadsAheadOfTheWalk)
     listers.erase(std::this_thread::get_id());
     EXPECT_FALSE(listers.empty());
     EXPECT_EQ(h.counters.foldersfailed, 0u);
+}
+
+TEST_F(ParallelWalk, WorkersReadAheadOnlyTheFilesTheItemsPatternMatches)
+{
+    // Reading a file the item does not copy costs the disk time for nothing, and may be no business of
+    // the backup at all.
+    const QByteArray src = root() + "/src";
+    for (const char *folder : {"", "/a", "/a/b", "/c"}) {
+        std::filesystem::create_directories(std::string(QByteArray(src + folder).constData()));
+        for (const char *name : {"/wanted.txt", "/other.bin", "/ALSO.TXT"}) {
+            QFile file(DecodeFileName(src + folder + name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+        }
+    }
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    for (const char *folder : {"", "/a", "/a/b", "/c"})
+        ASSERT_GE(::inotify_add_watch(watch, QByteArray(src + folder).constData(), IN_OPEN), 0);
+    EngineHarness h;
+    h.engine.SetWorkers(kManyWorkers);
+    h.engine.process(DecodeFileName(src + "/*.txt"), DecodeFileName(root() + "/out"), 0, true, 0, false,
+                     false);
+    EXPECT_EQ(h.counters.filescopied, 8u);
+    std::vector<QByteArray> opened;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (ssize_t at = 0; at < got;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+            if (event->len > 0 && QByteArray(event->name).endsWith(".bin"))
+                opened.emplace_back(event->name);
+        }
+    ::close(watch);
+    EXPECT_TRUE(opened.empty()) << opened.size() << " files opened that the pattern does not match";
 }
 
 // Records on which threads folders are listed, and at what priority the workers list them.

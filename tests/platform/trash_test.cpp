@@ -441,9 +441,12 @@ TEST_F(VolumeTrash, SharedTrashOnlyWhenStickyAndOursOnlyWhenReal)
         bool ownTrashIsALink;
         int error;
         const char *trashUsed; // below vol/, with UID appended
+        uid_t sharedOwner = 0;
     } cases[] = {
         {"a sticky shared trash takes a folder per user", 01777, false, 0, ".Trash/"},
         {"a shared trash without the sticky bit is passed over", 0777, false, 0, ".Trash-"},
+        // Its owner could read, hide or replace what others put there.
+        {"a sticky shared trash another user made is passed over", 01777, false, 0, ".Trash-", 65534},
         {"no shared trash", 0, false, 0, ".Trash-"},
         {"our own trash a link elsewhere is refused", 0, true, ENOTDIR, nullptr},
     };
@@ -456,6 +459,7 @@ TEST_F(VolumeTrash, SharedTrashOnlyWhenStickyAndOursOnlyWhenReal)
         MkDir(outside, 0700);
         if (c.sharedMode) {
             ASSERT_EQ(MkDir(At("vol/.Trash"), 0700), 0);
+            ASSERT_EQ(::chown(At("vol/.Trash").constData(), c.sharedOwner, c.sharedOwner), 0);
             ASSERT_EQ(::chmod(At("vol/.Trash").constData(), c.sharedMode), 0);
         }
         if (c.ownTrashIsALink) {
