@@ -18,9 +18,13 @@ using platform::FileStatus;
 
 } // namespace
 
-void FolderEngine::CopyMatchingFile(ItemWalk &item, FolderTurn &turn, const DirectoryEntry &entry)
+void FolderEngine::CopyMatchingFile(ItemWalk &item, FolderTurn &turn, const DirectoryEntry &listed)
 {
     const ItemSettings &settings = item.settings;
+    DirectoryEntry entry = listed;
+    if (turn.sourceListedAhead && entry.status.links > 1)
+        if (const auto now = platform::StatAt(turn.source->fd(), entry.name))
+            entry.status = *now;
     std::optional<FileStatus> existing;
     if (!shouldcopy(turn, entry, settings.copytype, existing)) {
         KeepUpToDateCopy(item, turn, entry, existing);
@@ -68,12 +72,9 @@ bool FolderEngine::shouldcopy(const FolderTurn &turn, const DirectoryEntry &sour
                    platform::PackedLocalDateTime(source.status.mtime);
     };
     existing = turn.DestinationStatus(source.name);
-    bool copy = decide();
-    // A file is passed over only on what its copy is now: a listing made ahead may be older than that.
-    if (!copy && turn.destinationListedAhead) {
+    if (turn.destinationListedAhead && existing && existing->links > 1)
         existing = platform::StatAt(turn.destination->fd(), source.name);
-        copy = decide();
-    }
+    const bool copy = decide();
     feedback_.LetMessagesRun();
     return copy;
 }
@@ -108,14 +109,11 @@ void FolderEngine::KeepUpToDateCopy(ItemWalk &item, FolderTurn &turn, const Dire
     // making a file private in the source must reach the backup.
     if (platform::CopyMetadataMayDiffer(entry.status, *existing)) {
         bool changed = false;
-        if (const int error = platform::RefreshCopyMetadataAt(turn.source->fd(), entry.name,
-                                                              turn.destination->fd(), entry.name, changed)) {
-            const QString sourcePath = turn.sourcePath + entry.name;
-            const QString errorText = SystemErrorText(error);
-            ++counters.filesfailed;
-            counters.failedentries.append(QStringLiteral("File: ") + sourcePath + QLatin1Char('\r') +
-                                          QStringLiteral("    - [") + errorText + QLatin1Char(']'));
-            feedback_.log().logFailedToCopy(sourcePath, errorText);
+        const int error = platform::RefreshCopyMetadataAt(turn.source->fd(), entry.name,
+                                                          turn.destination->fd(), entry.name, changed);
+        // A source gone since it was listed leaves its copy as up to date as it was.
+        if (error != 0 && error != ENOENT) {
+            feedback_.CountFailedFile(turn.sourcePath + entry.name, SystemErrorText(error));
             return;
         }
         if (changed)

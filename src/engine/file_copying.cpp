@@ -28,17 +28,12 @@ QString NameOf(const QString &path)
 void FolderEngine::copythefile(const QString &source, const QString &destination, quint64 sourceSize,
                                platform::EntryKind kind)
 {
-    truncounters &counters = feedback_.counters();
     platform::FolderHandle from, to;
     int error = platform::OpenFolderAsTyped(FolderOf(source), from);
     if (error == 0)
         error = platform::OpenFolderAsTyped(FolderOf(destination), to);
     if (error != 0) {
-        const QString errorText = SystemErrorText(error);
-        ++counters.filesfailed;
-        counters.failedentries.append(QStringLiteral("File: ") + source + QLatin1Char('\r') +
-                                      QStringLiteral("    - [") + errorText + QLatin1Char(']'));
-        feedback_.log().logFailedToCopy(source, errorText);
+        feedback_.CountFailedFile(source, SystemErrorText(error));
         return;
     }
     CopyOne(CopyPlace{from.fd(), AddBackslash(FolderOf(source)), to.fd(), FolderOf(destination),
@@ -88,11 +83,7 @@ platform::CopyResult FolderEngine::CopyOne(const CopyPlace &place, const QString
         }
     } else if (!counters.stoprequested) {
         // A cancel is only ever asked for by Stop; anything else that failed is the file's failure.
-        const QString errorText = SystemErrorText(result.error);
-        ++counters.filesfailed;
-        counters.failedentries.append(QStringLiteral("File: ") + source + QLatin1Char('\r') +
-                                      QStringLiteral("    - [") + errorText + QLatin1Char(']'));
-        feedback_.log().logFailedToCopy(source, errorText);
+        feedback_.CountFailedFile(source, SystemErrorText(result.error));
         // Lack of space is inferred: the file did not fit into what the destination has left.
         const qint64 freeBytes = platform::FreeBytesAt(place.destinationFolder, place.destinationPath);
         const auto current = platform::StatAt(place.sourceFolder, sourceName);

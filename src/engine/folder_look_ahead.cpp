@@ -8,46 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessel::engine {
-
-namespace {
-
-std::atomic<qint64> settledForMilliseconds{std::chrono::milliseconds(kSettledFor).count()};
-
-} // namespace
-
-void SetSettledForForTesting(std::chrono::milliseconds settledFor)
-{
-    settledForMilliseconds.store(settledFor.count());
-}
-
-int ReadListing(int fd, const QString &shownPath, FolderListing &listing)
-{
-    listing = FolderListing();
-    struct stat before, after;
-    timespec now;
-    if (::fstat(fd, &before) != 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0)
-        return errno;
-    if (const int error =
-            platform::ListDirectory(fd, shownPath, platform::ListDetail::FullStatus, listing.entries))
-        return error;
-    if (::fstat(fd, &after) != 0)
-        return errno;
-    listing.listed = true;
-    listing.folder = platform::FileIdentity{after.st_dev, after.st_ino};
-    listing.changed = after.st_ctim;
-    const bool unchangedWhileRead =
-        before.st_ctim.tv_sec == after.st_ctim.tv_sec && before.st_ctim.tv_nsec == after.st_ctim.tv_nsec;
-    const qint64 stillFor = (qint64(now.tv_sec) - after.st_ctim.tv_sec) * 1000 +
-                            (qint64(now.tv_nsec) - after.st_ctim.tv_nsec) / 1000000;
-    listing.settled = unchangedWhileRead && stillFor >= settledForMilliseconds.load();
-    return 0;
-}
 
 // What one worker holds while it reads: the folders it opened last in each tree.
 struct FolderLookAhead::Reader
@@ -66,35 +31,43 @@ struct FolderLookAhead::Job
     bool done = false;
     FolderListings listings;
 
-    void Run(Reader &reader, const LookAheadRoots &roots, DataReadAhead readAhead, const QString &pattern,
-             const std::atomic<bool> &abandoned)
+    void Run(Reader &reader, const LookAheadRoots &roots, FolderChangeWatch &changes, DataReadAhead readAhead,
+             const QString &pattern, const std::atomic<bool> &abandoned)
     {
         int error = 0;
-        // The source is read for the disk's sake: the walk lists it again at its turn, from memory.
-        std::vector<platform::DirectoryEntry> sourceEntries;
         const SharedFolder source = reader.source.Open(listings.relative, error);
         if (source)
-            platform::ListDirectory(source->fd(), roots.sourcePath + listings.relative + QLatin1Char('/'),
-                                    platform::ListDetail::FullStatus, sourceEntries);
+            Read(source->fd(), roots.sourcePath + listings.relative + QLatin1Char('/'), changes,
+                 listings.source);
         // Only what could be read matters: a missing destination folder is one the walk makes.
         if (const SharedFolder destination = reader.destination.Open(listings.relative, error))
-            ReadListing(destination->fd(), roots.destinationPath + QLatin1Char('/') + listings.relative,
-                        listings.destination);
-        if (source && readAhead != DataReadAhead::None)
-            ReadAheadData(source->fd(), sourceEntries, readAhead, pattern, abandoned);
+            Read(destination->fd(), roots.destinationPath + QLatin1Char('/') + listings.relative, changes,
+                 listings.destination);
+        if (listings.source.listed && readAhead != DataReadAhead::None)
+            ReadAheadData(source->fd(), readAhead, pattern, abandoned);
+    }
+
+    // The watch first, then the listing: a change while it is read counts as a change after it.
+    static void Read(int fd, const QString &shownPath, FolderChangeWatch &changes, FolderListing &listing)
+    {
+        if (!platform::IdentityOf(fd, listing.folder))
+            return;
+        listing.watch = changes.Watch(fd, listing.folder.device);
+        listing.listed =
+            platform::ListDirectory(fd, shownPath, platform::ListDetail::FullStatus, listing.entries) == 0;
     }
 
     // Asks the disk for the data of the files the walk will likely copy, so that many reads are under
     // way at once; the walk's own reads then find the data in memory. A hint only: nothing is kept.
-    void ReadAheadData(int folder, const std::vector<platform::DirectoryEntry> &entries,
-                       DataReadAhead readAhead, const QString &pattern, const std::atomic<bool> &abandoned)
+    void ReadAheadData(int folder, DataReadAhead readAhead, const QString &pattern,
+                       const std::atomic<bool> &abandoned)
     {
         const bool everyName = pattern == QLatin1String("*.*");
         QHash<QString, const platform::FileStatus *> destinationByName;
         if (readAhead == DataReadAhead::NewerFiles)
             for (const platform::DirectoryEntry &entry : listings.destination.entries)
                 destinationByName.insert(entry.name, &entry.status);
-        for (const platform::DirectoryEntry &entry : entries) {
+        for (const platform::DirectoryEntry &entry : listings.source.entries) {
             if (abandoned.load(std::memory_order_relaxed))
                 return;
             if (entry.status.kind != platform::EntryKind::File || entry.status.size == 0)
@@ -216,7 +189,7 @@ void FolderLookAhead::Work()
             platform::SetProcessPriority(wanted);
             applied = wanted;
         }
-        job->Run(reader, roots_, readAhead_, pattern_, abandoned_);
+        job->Run(reader, roots_, changes_, readAhead_, pattern_, abandoned_);
 
         lock.lock();
         --running_;
@@ -249,13 +222,37 @@ std::optional<FolderListings> FolderLookAhead::Take(const QString &relative,
         }
     }
     const size_t dropped = position + 1;
+    for (size_t i = 0; i < position; ++i) {
+        if (jobs_[i]->done) {
+            changes_.Forget(jobs_[i]->listings.source.watch);
+            changes_.Forget(jobs_[i]->listings.destination.watch);
+        }
+    }
     started_ -= qMin(started_, dropped);
     jobs_.erase(jobs_.begin(), jobs_.begin() + qsizetype(dropped));
     lock.unlock();
-    workAvailable_.notify_all();
+    // Each folder taken makes room for one more to be read: one worker is enough to wake (waking all of
+    // them for every folder costs more than the reading).
+    if (dropped == 1)
+        workAvailable_.notify_one();
+    else
+        workAvailable_.notify_all();
     if (!started)
         return std::nullopt; // not read yet (no worker, or the run is held): the walk reads it itself
     return std::move(job->listings);
+}
+
+std::optional<std::vector<platform::DirectoryEntry>> FolderLookAhead::StillCurrent(FolderListing &listing,
+                                                                                   int fd)
+{
+    std::optional<std::vector<platform::DirectoryEntry>> entries;
+    platform::FileIdentity now;
+    if (listing.listed && platform::IdentityOf(fd, now) && now == listing.folder &&
+        changes_.Unchanged(listing.watch))
+        entries = std::move(listing.entries);
+    changes_.Forget(listing.watch);
+    listing.watch = -1;
+    return entries;
 }
 
 } // namespace tessel::engine

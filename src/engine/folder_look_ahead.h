@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/folder_cache.h"
+#include "engine/folder_change_watch.h"
 #include "platform/directory_listing.h"
 #include "platform/process_priority.h"
 
@@ -18,19 +19,17 @@
 #include <vector>
 
 // Worker threads that read the folders the walk will visit next, so that the disk has many requests in
-// flight instead of one. They only read: each source folder with every entry's status (and the start of
-// the files the walk will likely copy), and its destination folder, which they hand back as plain data
-// with the folder it belongs to. The walk stays the only one that decides, writes, counts and logs; it
-// takes the listings in its own order, one folder at a time.
+// flight instead of one. They only read: each source folder and its destination folder with every entry's
+// status (and the start of the files the walk will likely copy), handed back as plain data with the folder
+// each belongs to. The walk stays the only one that decides, writes, counts and logs; it takes the listings
+// in its own order, one folder at a time.
 //
 // Both trees are read as the walk reads them: from the item's roots, held open, one level at a time and
-// never through a link; a destination folder that is a link is not read at all. The walk lists every
-// source folder again itself at its turn (from memory, once the workers have read it), so that it
-// decides on facts as fresh as it would without workers. A destination listing is used only when it can
-// still be trusted at the folder's turn: the walk holds the same folder, which has not changed since
-// (its status-change time, which any change of an entry or of the folder moves and nobody can set), and
-// which had not changed for a while before it was read (so that a change within the file system's clock
-// steps cannot hide). Otherwise, or when the walk made or replaced the folder, the listing is dropped.
+// never through a link; a destination folder that is a link is not read at all. A listing made ahead is
+// worth only what a listing made at the folder's turn would be: before a folder is read, a watch is set on
+// it (see folder_change_watch.h), and the walk uses the listing only when it holds the same folder and the
+// watch has seen no change in it since. Otherwise, and when the walk has made or replaced the folder, the
+// walk lists the folder again itself.
 //
 // Folders are added once the walk has finished with their parent. At most kLookAheadFolders listings are
 // held (or being made) at any time, however large the tree.
@@ -38,9 +37,6 @@ namespace tessel::engine {
 
 inline constexpr int kLookAheadFolders = 64;
 inline constexpr quint64 kReadAheadBytes = 2 << 20; // of each file's data, at most
-// A folder changed more recently than this before it was read may change again within the same tick of
-// its file system's clock (two seconds on FAT): its listing is not trusted later.
-inline constexpr std::chrono::seconds kSettledFor{3};
 
 // Which files' data the workers ask the disk for ahead of the walk.
 enum class DataReadAhead {
@@ -54,14 +50,14 @@ struct FolderListing
 {
     bool listed = false; // false: missing, not a real folder (a link), or unreadable
     platform::FileIdentity folder{};
-    timespec changed{};   // the folder's status-change time when it was read
-    bool settled = false; // it had not changed for kSettledFor before, nor while, it was read
+    int watch = -1; // the watch set before it was read; -1 when it could not be watched
     std::vector<platform::DirectoryEntry> entries;
 };
 
 struct FolderListings
 {
     QString relative; // the folder below both roots, as added
+    FolderListing source;
     FolderListing destination;
 };
 
@@ -73,14 +69,6 @@ struct LookAheadRoots
     SharedFolder destination;
     QString destinationPath;
 };
-
-// How long a folder must have been still before it was read for its listing to be trusted later; tests
-// shorten it, so that the trees they have just made are read ahead as older trees are.
-void SetSettledForForTesting(std::chrono::milliseconds settledFor);
-
-// A folder's listing as a worker makes it: when it changed last, before and while it was read, decides
-// whether it may be trusted later. Returns 0 or an errno.
-int ReadListing(int fd, const QString &shownPath, FolderListing &listing);
 
 class FolderLookAhead
 {
@@ -105,6 +93,10 @@ public:
     std::optional<FolderListings> Take(const QString &relative, const std::function<void()> &serve,
                                        std::chrono::milliseconds interval);
 
+    // The entries of listing, when they are still what the folder held by fd holds: the same folder, in
+    // which nothing has changed since it was read. Ends the listing's watch either way.
+    std::optional<std::vector<platform::DirectoryEntry>> StillCurrent(FolderListing &listing, int fd);
+
     // Held workers start nothing new (a paused run); the listings under way are finished.
     void Hold(bool held);
     // Low runs every worker at the low priority, and with fewer of them at once.
@@ -125,6 +117,7 @@ private:
     int running_ = 0;
     int workers_;
     LookAheadRoots roots_;
+    FolderChangeWatch changes_;
     DataReadAhead readAhead_;
     QString pattern_;
     bool held_ = false;

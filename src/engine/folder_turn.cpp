@@ -79,10 +79,15 @@ void FolderEngine::MyCompareAndCopyFilesInFolder(ItemWalk &item, const QueuedFol
     if (queued.caseSibling && !item.caseSiblingDestinations.insert(destination).second)
         turn.sharedDestination = true;
 
-    // One listing serves the deletion phase, the file loop and the subfolder scan. A folder that cannot
-    // be listed completely is a failure, never an empty folder: nothing is deleted or copied for it.
-    if (const int error = platform::ListDirectory(turn.source->fd(), turn.sourcePath,
-                                                  platform::ListDetail::FullStatus, turn.entries)) {
+    // One listing serves the deletion phase, the file loop and the subfolder scan: the one made ahead when
+    // the folder has not changed since, else one made now. A folder that cannot be listed completely is
+    // a failure, never an empty folder: nothing is deleted or copied for it.
+    if (auto ahead = listings && lookAhead_ ? lookAhead_->StillCurrent(listings->source, turn.source->fd())
+                                            : std::nullopt) {
+        turn.entries = std::move(*ahead);
+        turn.sourceListedAhead = true;
+    } else if (const int error = platform::ListDirectory(turn.source->fd(), turn.sourcePath,
+                                                         platform::ListDetail::FullStatus, turn.entries)) {
         ++counters.foldersfailed;
         counters.failedentries.append(QStringLiteral("Folder: ") + FolderText(turn.sourcePath) +
                                       QStringLiteral("    - [") + SystemErrorText(error) + QLatin1Char(']'));
@@ -188,23 +193,19 @@ bool FolderEngine::EnsureDestinationFolder(ItemWalk &item, FolderTurn &turn)
 void FolderEngine::ReadDestination(const ItemWalk &item, FolderTurn &turn,
                                    std::optional<FolderListings> &listings)
 {
+    auto ahead = listings && lookAhead_
+                     ? lookAhead_->StillCurrent(listings->destination, turn.destination->fd())
+                     : std::nullopt;
+    // A folder made (or put in place of a link) at this turn holds nothing, whatever was listed ahead.
     if (turn.destinationMade) {
         turn.SetDestinationEntries({});
         return;
     }
-    // What was listed ahead counts only for the same folder, unchanged since, that had been still for a
-    // while before it was listed; anything else is listed again now.
-    if (listings && listings->destination.listed && listings->destination.settled) {
-        struct stat now;
-        if (::fstat(turn.destination->fd(), &now) == 0 &&
-            platform::FileIdentity{now.st_dev, now.st_ino} == listings->destination.folder &&
-            now.st_ctim.tv_sec == listings->destination.changed.tv_sec &&
-            now.st_ctim.tv_nsec == listings->destination.changed.tv_nsec) {
-            turn.SetDestinationEntries(std::move(listings->destination.entries));
-            turn.destinationListedAhead = true;
-            RemoveLeftovers(turn, *turn.destinationEntries);
-            return;
-        }
+    if (ahead) {
+        turn.SetDestinationEntries(std::move(*ahead));
+        turn.destinationListedAhead = true;
+        RemoveLeftovers(turn, *turn.destinationEntries);
+        return;
     }
     const ItemSettings &settings = item.settings;
     const bool statuses = settings.copytype != 0 || settings.propagate;

@@ -89,7 +89,10 @@ struct FolderTurn
     // The destination folder's entries, when they were read (at this turn or ahead of it).
     std::optional<std::vector<platform::DirectoryEntry>> destinationEntries;
     QHash<QString, platform::FileStatus> destinationByName;
-    bool destinationListedAhead = false; // by a worker: what it says of a file is looked at again before use
+    // Listed by a worker (and unchanged since): what a listing says of a file with other names is looked
+    // at again before use, as a change made through another name is seen by no watch on this folder.
+    bool sourceListedAhead = false;
+    bool destinationListedAhead = false;
     bool stopped = false;
 
     void SetDestinationEntries(std::vector<platform::DirectoryEntry> entries);

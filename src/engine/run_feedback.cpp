@@ -1,5 +1,7 @@
 #include "engine/run_feedback.h"
 
+#include "log/backup_log.h"
+
 namespace tessel::engine {
 
 RunFeedback::RunFeedback(truncounters &counters, RunView &view, BackupLog &log)
@@ -97,6 +99,14 @@ void RunFeedback::AddFailedFolder(const QString &text)
         return;
     failedFolderTexts_.insert(key);
     counters_.failedentries.append(text);
+}
+
+void RunFeedback::CountFailedFile(const QString &source, const QString &errorText)
+{
+    ++counters_.filesfailed;
+    counters_.failedentries.append(QStringLiteral("File: ") + source + QLatin1Char('\r') +
+                                   QStringLiteral("    - [") + errorText + QLatin1Char(']'));
+    log_.logFailedToCopy(source, errorText);
 }
 
 } // namespace tessel::engine

@@ -50,6 +50,8 @@ public:
 
     // Adds a "Folder: " failure text unless it is listed already (compared without regard to case).
     void AddFailedFolder(const QString &text);
+    // A file that could not be copied: counted, listed with the reason and, verbosely, logged.
+    void CountFailedFile(const QString &source, const QString &errorText);
 
 private:
     truncounters &counters_;

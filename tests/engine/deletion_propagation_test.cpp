@@ -14,15 +14,6 @@
 namespace tessel::test {
 namespace {
 
-Node File(const char *content)
-{
-    return Node{NodeKind::File, content, 0};
-}
-Node Folder()
-{
-    return Node{NodeKind::Folder, {}, 0};
-}
-
 QString TrashFiles()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
@@ -66,10 +57,10 @@ TEST_F(DeletionPropagation, MirrorsTheSourceIntoTheTrash)
         ::chmod(platform::EncodeFileName(tree.path(QStringLiteral("out/Docs/gone.txt"))).constData(), 0444),
         0);
     Run(1, true, 2);
-    EXPECT_EQ(Out(), (Tree{{QStringLiteral("keep.txt"), File("keep")},
-                           {QStringLiteral("Report.doc"), File("report")},
-                           {QStringLiteral("A"), Folder()},
-                           {QStringLiteral("A/a.txt"), File("a")}}));
+    EXPECT_EQ(Out(), (Tree{{QStringLiteral("keep.txt"), FileNode("keep")},
+                           {QStringLiteral("Report.doc"), FileNode("report")},
+                           {QStringLiteral("A"), FolderNode()},
+                           {QStringLiteral("A/a.txt"), FileNode("a")}}));
     EXPECT_EQ(h.counters.filesdeleted, 5u);   // REPORT.DOC, gone.txt, gone-too.txt, x.txt, y.txt
     EXPECT_EQ(h.counters.foldersdeleted, 4u); // Old, Deeper, .git, objects
     const Tree trash = ReadTree(TrashFiles());
@@ -134,8 +125,8 @@ TEST_F(DeletionPropagation, LinksAreRemovedAsLinksNeverThrough)
     tree.link(QStringLiteral("out/Docs/to-precious"), target)
         .link(QStringLiteral("out/Docs/Old/also"), target);
     Run(1, true, 2);
-    EXPECT_EQ(ReadTree(outside.root()), (Tree{{QStringLiteral("precious"), Folder()},
-                                              {QStringLiteral("precious/letter.txt"), File("keep me")}}));
+    EXPECT_EQ(ReadTree(outside.root()), (Tree{{QStringLiteral("precious"), FolderNode()},
+                                              {QStringLiteral("precious/letter.txt"), FileNode("keep me")}}));
     EXPECT_EQ(Out().count(QStringLiteral("to-precious")), 0u);
     EXPECT_EQ(Out().count(QStringLiteral("Old")), 0u);
 }
@@ -218,10 +209,12 @@ struct CaseCase
 
 TEST(DestinationNames, MatchSourceNamesByteForByte)
 {
-    const Tree renamedFile{{QStringLiteral("report.doc"), File("report")}};
-    const Tree staleSpelling{{QStringLiteral("Report.doc"), File("report")}};
-    const Tree renamedFolder{{QStringLiteral("sub"), Folder()}, {QStringLiteral("sub/x.txt"), File("x")}};
-    const Tree staleFolder{{QStringLiteral("Sub"), Folder()}, {QStringLiteral("Sub/x.txt"), File("x")}};
+    const Tree renamedFile{{QStringLiteral("report.doc"), FileNode("report")}};
+    const Tree staleSpelling{{QStringLiteral("Report.doc"), FileNode("report")}};
+    const Tree renamedFolder{{QStringLiteral("sub"), FolderNode()},
+                             {QStringLiteral("sub/x.txt"), FileNode("x")}};
+    const Tree staleFolder{{QStringLiteral("Sub"), FolderNode()},
+                           {QStringLiteral("Sub/x.txt"), FileNode("x")}};
     Tree both = staleFolder;
     both.insert(renamedFolder.begin(), renamedFolder.end());
     const CaseCase cases[] = {
@@ -229,10 +222,10 @@ TEST(DestinationNames, MatchSourceNamesByteForByte)
         {"a renamed folder leaves no stale spelling behind", renamedFolder, staleFolder, 2, renamedFolder, 1},
         {"without mirroring both spellings stay", renamedFolder, staleFolder, 0, both, 1},
         {"a newer copy under another spelling is another file",
-         {{QStringLiteral("a.txt"), File("source")}},
-         {{QStringLiteral("A.TXT"), File("newer")}},
+         {{QStringLiteral("a.txt"), FileNode("source")}},
+         {{QStringLiteral("A.TXT"), FileNode("newer")}},
          0,
-         {{QStringLiteral("a.txt"), File("source")}, {QStringLiteral("A.TXT"), File("newer")}},
+         {{QStringLiteral("a.txt"), FileNode("source")}, {QStringLiteral("A.TXT"), FileNode("newer")}},
          1},
     };
     for (const CaseCase &c : cases) {
@@ -279,10 +272,10 @@ TEST(DestinationNames, MirrorOntoAFileSystemThatIgnoresCaseConverges)
     tree.file(QStringLiteral("src/Docs/notes.txt"), "notes, changed", FixedTime(1));
     ASSERT_TRUE(ReadTree(out + QStringLiteral("/Docs")).count(QStringLiteral("Sub/x.txt")));
 
-    const Tree expected{{QStringLiteral("report.doc"), File("report")},
-                        {QStringLiteral("notes.txt"), File("notes, changed")},
-                        {QStringLiteral("sub"), Folder()},
-                        {QStringLiteral("sub/x.txt"), File("x")}};
+    const Tree expected{{QStringLiteral("report.doc"), FileNode("report")},
+                        {QStringLiteral("notes.txt"), FileNode("notes, changed")},
+                        {QStringLiteral("sub"), FolderNode()},
+                        {QStringLiteral("sub/x.txt"), FileNode("x")}};
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         h.counters = {};

@@ -438,6 +438,15 @@ void ExpectSameOutcome(const Outcome &alone, const Outcome &parallel)
               parallel.log.join(QLatin1Char('\n')).toStdString());
 }
 
+// Seeds vary from run to run of the suite, so that CI keeps trying new trees; a failure names its seed,
+// which TESSEL_TEST_SEED brings back.
+unsigned FirstSeed()
+{
+    bool given = false;
+    const unsigned seed = unsigned(qEnvironmentVariable("TESSEL_TEST_SEED").toUInt(&given));
+    return given ? seed : unsigned(std::random_device{}());
+}
+
 class ParallelWalk : public ::testing::Test
 {
 protected:
@@ -446,14 +455,9 @@ protected:
         if (qEnvironmentVariableIsSet("TESSEL_TEST_WORKERS"))
             GTEST_SKIP() << "runs with one worker and with eight itself";
         SetClockForTesting([] { return QDateTime::fromSecsSinceEpoch(kBaseTime + 3600); });
-        // The trees here were just made: what workers list ahead of the walk is trusted as an old tree's
-        // would be, so that only the checks at each folder's turn keep a listing that has become stale
-        // from deciding anything.
-        engine::SetSettledForForTesting(std::chrono::milliseconds(0));
     }
     void TearDown() override
     {
-        engine::SetSettledForForTesting(engine::kSettledFor);
         std::filesystem::remove_all(std::string(root().constData())); // read-only files too
         SetClockForTesting({});
         platform::SetFileFaultsForTesting({});
@@ -478,8 +482,7 @@ TEST_F(ParallelWalk, EveryKindOfRunEndsTheSameWithWorkers)
         {"copy if newer, mirrored, with faults", 1, 2, false, false, false, true},
         {"plain copy, with faults", 0, 0, false, false, false, true},
     };
-    // Seeds vary from run to run of the suite, so that CI keeps trying new trees; a failure names its seed.
-    const unsigned firstSeed = unsigned(std::random_device{}());
+    const unsigned firstSeed = FirstSeed();
     for (unsigned round = 0; round < 3; ++round) {
         const unsigned seed = firstSeed + round;
         for (const RunSettings &settings : table) {
@@ -498,7 +501,7 @@ TEST_F(ParallelWalk, AChangingTreeEndsTheSameWithWorkers)
         {"plain copy, mirrored", 0, 2, false, false, false, false},
         {"copy if newer", 1, 0, false, false, false, false},
     };
-    const unsigned firstSeed = unsigned(std::random_device{}());
+    const unsigned firstSeed = FirstSeed();
     for (unsigned round = 0; round < 5; ++round) {
         const unsigned seed = firstSeed + round;
         for (const RunSettings &settings : table) {

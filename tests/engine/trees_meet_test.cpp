@@ -12,15 +12,6 @@
 namespace tessel::test {
 namespace {
 
-Node File(const char *content)
-{
-    return Node{NodeKind::File, content, 0};
-}
-Node Folder()
-{
-    return Node{NodeKind::Folder, {}, 0};
-}
-
 QString HomeTrash()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
@@ -49,10 +40,10 @@ TEST_F(TreesMeet, ADestinationInsideItsSourceIsLeftOutOfTheCopy)
         h.counters = {};
         h.engine.process(source, tree.path(QStringLiteral("src/backup")), 0, true, propagate, false, false);
         EXPECT_EQ(ReadTree(tree.path(QStringLiteral("src/backup"))),
-                  (Tree{{QStringLiteral("src"), Folder()},
-                        {QStringLiteral("src/a.txt"), File("a")},
-                        {QStringLiteral("src/sub"), Folder()},
-                        {QStringLiteral("src/sub/b.txt"), File("b")}}));
+                  (Tree{{QStringLiteral("src"), FolderNode()},
+                        {QStringLiteral("src/a.txt"), FileNode("a")},
+                        {QStringLiteral("src/sub"), FolderNode()},
+                        {QStringLiteral("src/sub/b.txt"), FileNode("b")}}));
         EXPECT_EQ(h.counters.filescopied, 2u);
         EXPECT_EQ(h.counters.filesfailed + h.counters.foldersfailed + h.counters.filesdeleted, 0u);
     }
@@ -71,8 +62,8 @@ TEST_F(TreesMeet, AMirrorNeverDeletesTheFolderThatHoldsItsSource)
         h.engine.process(tree.path(QStringLiteral("out/Docs/Holder/Docs")), tree.path(QStringLiteral("out")),
                          1, true, 2, false, false);
         const Tree out = ReadTree(tree.path(QStringLiteral("out/Docs")));
-        EXPECT_EQ(out.at(QStringLiteral("Holder/Docs/x.txt")), File("x"));
-        EXPECT_EQ(out.at(QStringLiteral("x.txt")), File("x"));
+        EXPECT_EQ(out.at(QStringLiteral("Holder/Docs/x.txt")), FileNode("x"));
+        EXPECT_EQ(out.at(QStringLiteral("x.txt")), FileNode("x"));
         EXPECT_EQ(out.count(QStringLiteral("stale.txt")), 0u);
         EXPECT_EQ(h.counters.filescopied, run == 0 ? 1u : 0u);
     }
