@@ -78,17 +78,6 @@ bool IsRealFolder(const QString &path)
     return status && status->kind == EntryKind::Folder;
 }
 
-bool EntryExists(const QString &path)
-{
-    return StatNoFollow(path).has_value();
-}
-
-bool IsFileOrLink(const QString &path)
-{
-    const auto status = StatNoFollow(path);
-    return status && (status->kind == EntryKind::File || status->kind == EntryKind::Link);
-}
-
 quint32 PackedLocalDateTime(const timespec &time)
 {
     struct tm local;

@@ -42,8 +42,6 @@ std::optional<FileStatus> StatAt(int folder, const QString &name, int *error = n
 std::optional<FileStatus> StatOfDescriptor(int fd, int *error = nullptr);
 
 bool IsRealFolder(const QString &path); // a directory, not a link to one
-bool EntryExists(const QString &path);  // anything at all, dangling links included
-bool IsFileOrLink(const QString &path); // what the file scan would list: not a folder, not a FIFO or device
 
 // The last-write time as the packed local date-time of FAT and DOS (two-second resolution), compared as an
 // unsigned 32-bit number: the year sits in the top bits, so from 2044 on the sign bit is set. Times before
