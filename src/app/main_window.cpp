@@ -8,6 +8,9 @@
 #include "common/paths.h"
 #include "common/program_folders.h"
 #include "config/settings_file.h"
+#include "desktop/desktop_notifications.h"
+#include "desktop/run_notification.h"
+#include "desktop/user_manager.h"
 #include "dialogs/form_run_windows.h"
 #include "dialogs/results_form.h"
 #include "engine/runs_backup_runs.h"
@@ -39,6 +42,7 @@ TForm1::TForm1(const QStringList &arguments, QWidget *parent)
     CreateControls();
     resultsform_ = new dialogs::Tresultsform(this);
     CreateRuns();
+    CreateHistory();
     FormCreate(arguments);
 }
 
@@ -87,6 +91,7 @@ void TForm1::FormCreate(const QStringList &arguments)
         groupslb->setCurrentRow(0);
 
     ApplyCommandLineChoice(state_);
+    startedunattended_ = state_.unattendedrun;
     if (state_.unattendedrun)
         Timer1->start();
 
@@ -158,7 +163,11 @@ void TForm1::KeepWindowStateForSaving()
 void TForm1::FormDestroy()
 {
     KeepWindowStateForSaving();
-    savedata(state_, state_.datafilename, false);
+    const bool saved = savedata(state_, state_.datafilename, false);
+    // Nobody may be there to see the message of an unattended program.
+    if (!saved && startedunattended_ && state_.notifyonfailure)
+        Notifications().Notify(desktop::SettingsNotSavedNotification(state_.datafilename));
+    KeepWindowVisit();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -183,6 +192,9 @@ void TForm1::showEvent(QShowEvent *event)
     if (!shownonce_) {
         shownonce_ = true;
         state_.displayscale = ScaleFactor();
+        // Once the window is on the screen, so that the notice stands in front of it.
+        if (!withoutdisplay_)
+            QTimer::singleShot(0, this, &TForm1::TellWhatHappenedWhileClosed);
     }
 }
 

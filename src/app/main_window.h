@@ -5,6 +5,7 @@
 #include "engine/run_counters.h"
 #include "engine/run_view.h"
 #include "engine/run_windows.h"
+#include "log/run_history.h"
 #include "widgets/about_dialog.h"
 
 #include <QMainWindow>
@@ -13,6 +14,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QMessageBox;
 class QProgressBar;
 class QPushButton;
 class QSessionManager;
@@ -21,6 +23,7 @@ class QToolButton;
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace tessel {
 class BackupLog;
@@ -35,7 +38,14 @@ class Tresultsform;
 } // namespace dialogs
 namespace engine {
 class BackupRuns;
-}
+struct RunEnd;
+} // namespace engine
+namespace desktop {
+class DesktopNotifier;
+class NotificationPort;
+class SystemdUserManager;
+class UserManagerPort;
+} // namespace desktop
 } // namespace tessel
 
 // The main window: the list of backup groups with their check boxes, the Backup, Pause and Quit buttons,
@@ -111,6 +121,7 @@ public:
     QAction *Runthisbackupgroupnowwithsynch1 = nullptr;
     QAction *N5 = nullptr;
     QAction *Runthisbackupgroupnowwithtimestamp1 = nullptr;
+    QAction *Schedulethisbackupgroup1 = nullptr;
 
     // Handlers.
     // "&Add", and every group edit (editing true).
@@ -126,6 +137,8 @@ public:
     void pausebuttonClick();
     void quitbuttonClick();
     void Runthisbackupgroupnow1Click(int tag);
+    // "Schedule this backup group…": the schedule window for the selected group.
+    void Schedulethisbackupgroup1Click();
     void High1Click();
     void Low1Click();
     void Viewlog1Click();
@@ -153,6 +166,26 @@ public:
 
     // The group list's rows as the settings file stores them: "1" per checked row, "0" otherwise.
     QString CheckedRowsText() const;
+
+    // Where desktop notifications and the user manager's calls go (by default the session's own);
+    // tests put recorders in their place.
+    void SetNotificationPort(desktop::NotificationPort *port) { notificationport_ = port; }
+    void SetUserManagerPort(desktop::UserManagerPort *port) { usermanagerport_ = port; }
+    // What happened while the window was closed, told once at its first showing; null when nothing was.
+    QMessageBox *whileclosednotice = nullptr;
+    // Without a display, the command line's names chose nothing (a timer of a group since renamed or
+    // deleted elsewhere): told to the desktop, since nothing at all gets backed up.
+    void NotifyNothingToRun();
+
+    // Every row of the group list carries a key of its own that moves with its group, so that an
+    // editor's result goes back to the group the editor was opened on, wherever that stands by then.
+    quint64 GroupKeyOfRow(int row);
+    // The row of the group with that key, -1 when it is gone.
+    int RowOfGroupKey(quint64 key) const;
+    // The one place where an editor's result enters the table: into the group with that key, or as a
+    // new group at the end for key 0 (and for a group that is gone meanwhile, which the user is told).
+    // rowchecked, when given, becomes the row's check mark.
+    void CommitEditedGroup(quint64 key, tbackupgroup group, std::optional<bool> rowchecked = std::nullopt);
 
     // engine::RunView
     void SetLabelText(engine::RunLabel label, const QString &text, const QString &hint = QString()) override;
@@ -192,9 +225,32 @@ private:
     void ShowGroupMenu(const QPoint &globalPosition);
     // While a run is in progress, commands that change the groups or the settings only beep: true then.
     bool RefusedWhileBackingUp();
+    // While a modal window is open (an editor, a question), commands that would change what it works
+    // on only beep, whatever reaches this window's buttons (a screen reader's "press" does): true then.
+    bool RefusedWhileModalWindowOpen();
+    // Either of the two.
+    bool RefusedWhileBusy();
     void CreateRuns();
     // The runs, with the backup log following the current options.
     engine::BackupRuns &Runs();
+    // One item's run; group is its group's slot, or -1 for a group not in the table yet.
+    void RunItemOf(int group, titemrecord &item, engine::RunWindowOwner caller, bool forcepropagate,
+                   bool forcetimestamp);
+
+    // The run history: a record at every run end, the rows' tooltips, and at the first showing what
+    // happened while the window was closed.
+    void CreateHistory();
+    void RecordRunEnd(const engine::RunEnd &end);
+    void RefreshGroupTooltips(int first, int last);
+    void TellWhatHappenedWhileClosed();
+    void KeepWindowVisit();
+    // After the unattended runs, and when their settings could not be saved.
+    void NotifyAfterUnattendedRuns();
+    desktop::NotificationPort &Notifications();
+    desktop::UserManagerPort &UserManager();
+    // A renamed or deleted group's timer follows it, unless another group still has the old title.
+    void MoveGroupSchedule(const QString &oldTitle, const QString &newTitle);
+    void RemoveGroupSchedule(const QString &title);
 
     ProgramState state_;
     engine::RunState runstate_;
@@ -222,6 +278,20 @@ private:
     bool endrequested_ = false; // a termination signal arrived
     bool shownonce_ = false;
     int beepcount_ = 0;
+
+    std::vector<RunRecord> history_; // as read at the first showing, and every run since
+    bool historyread_ = false;
+    std::vector<RunRecord> unattendedruns_;
+    QStringList runninggroups_; // the checked groups of the Backup run in progress
+    QString runningitemgroup_;  // the group of the item run in progress
+    bool startedunattended_ = false;
+    bool visitkept_ = false; // this window told what happened while it was closed: it keeps the visit
+    std::unique_ptr<desktop::DesktopNotifier> notifier_;
+    desktop::NotificationPort *notificationport_ = nullptr;
+    std::unique_ptr<desktop::SystemdUserManager> usermanager_;
+    desktop::UserManagerPort *usermanagerport_ = nullptr;
+
+    quint64 lastgroupkey_ = 0;
 };
 
 } // namespace tessel::app

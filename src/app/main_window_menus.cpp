@@ -56,6 +56,8 @@ void TForm1::Clearlog1Click()
 
 void TForm1::Exportsettings1Click()
 {
+    if (RefusedWhileModalWindowOpen())
+        return;
     const QString folder =
         BrowseForFolder(QStringLiteral("Export backup settings to folder:"), QString(), false);
     if (folder.isEmpty())
@@ -66,8 +68,8 @@ void TForm1::Exportsettings1Click()
 
 void TForm1::Importsettings1Click()
 {
-    // An import replaces the group table the run is working through.
-    if (RefusedWhileBackingUp())
+    // An import replaces the group table a run or an open editor is working on.
+    if (RefusedWhileBusy())
         return;
     const QString chosen = ChooseFileToOpen(QStringLiteral("Select backup settings data file to import"),
                                             QStringLiteral("INI files|*.INI|All files|*.*"));
@@ -90,6 +92,8 @@ void TForm1::ShowGroupMenu(const QPoint &globalPosition)
     N4->setVisible(ordinaryGroup);
     Runthisbackupgroupnowwithsynch1->setVisible(ordinaryGroup);
     Runthisbackupgroupnowwithtimestamp1->setVisible(ordinaryGroup);
+    // The registry backup needs ERUNT, a Windows program: it is no run for a timer.
+    Schedulethisbackupgroup1->setVisible(ordinaryGroup);
     PopupMenu1->popup(globalPosition);
 }
 

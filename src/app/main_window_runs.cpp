@@ -33,11 +33,32 @@ engine::BackupRuns &TForm1::Runs()
 
 void TForm1::backupbuttonClick()
 {
+    // A run changes the groups it works through ("Propagate deletions only once" items).
+    if (RefusedWhileModalWindowOpen())
+        return;
     std::vector<bool> checked;
     checked.reserve(static_cast<size_t>(groupslb->count()));
-    for (int row = 0; row < groupslb->count(); ++row)
+    QStringList titles;
+    for (int row = 0; row < groupslb->count(); ++row) {
         checked.push_back(groupslb->isChecked(row));
+        if (checked.back())
+            titles.append(groupslb->item(row)->text());
+    }
+    // The run history names what the run covers; a request during a run only beeps and changes nothing.
+    if (!runstate_.backingup)
+        runninggroups_ = titles;
     Runs().backupbuttonClick(checked);
+}
+
+void TForm1::RunItemOf(int group, titemrecord &item, engine::RunWindowOwner caller, bool forcepropagate,
+                       bool forcetimestamp)
+{
+    if (!runstate_.backingup) {
+        runningitemgroup_ = group >= 0 && group < state_.groupcount && !state_.groups[size_t(group)].empty()
+                                ? state_.groups[size_t(group)].front().title
+                                : QString();
+    }
+    Runs().backuponeitem(item, caller, forcepropagate, forcetimestamp);
 }
 
 void TForm1::pausebuttonClick()
@@ -47,12 +68,17 @@ void TForm1::pausebuttonClick()
 
 void TForm1::quitbuttonClick()
 {
+    // Stop always works; Quit waits until the open modal window is done with.
+    if (!runstate_.backingup && RefusedWhileModalWindowOpen())
+        return;
     if (Runs().quitbuttonClick(quitbutton->text()))
         close();
 }
 
 void TForm1::Runthisbackupgroupnow1Click(int tag)
 {
+    if (RefusedWhileModalWindowOpen())
+        return;
     Runs().Runthisbackupgroupnow1Click(groupslb->currentRow(), tag);
 }
 
@@ -79,11 +105,12 @@ void TForm1::Timer1Timer()
         tbackupgroup &group = state_.groups[static_cast<size_t>(chosen.group)];
         if (static_cast<size_t>(chosen.item) >= group.size())
             return;
-        Runs().backuponeitem(group[static_cast<size_t>(chosen.item)], engine::RunWindowOwner::mainwindow,
-                             false, false);
+        RunItemOf(chosen.group, group[static_cast<size_t>(chosen.item)], engine::RunWindowOwner::mainwindow,
+                  false, false);
     };
     const UnattendedOutcome outcome = RunCommandLineChoice(state_, runstate_.counters, calls);
     exitstatus_ = outcome.ExitStatus();
+    NotifyAfterUnattendedRuns();
     if (endrequested_)
         return;
 

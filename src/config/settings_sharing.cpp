@@ -106,7 +106,8 @@ bool OnlyResetsSince(const ProgramState &base, const ProgramState &ours)
 {
     if (base.groupcount != ours.groupcount || base.savedchecks != ours.savedchecks ||
         base.lowpriority != ours.lowpriority || base.showadvancedoptions != ours.showadvancedoptions ||
-        base.verboselogging != ours.verboselogging)
+        base.verboselogging != ours.verboselogging || base.notifyonfailure != ours.notifyonfailure ||
+        base.notifyonsuccess != ours.notifyonsuccess)
         return false;
     for (int g = 0; g < base.groupcount; ++g) {
         const tbackupgroup &before = base.groups[static_cast<size_t>(g)];
@@ -132,6 +133,8 @@ ProgramState MergeWithOtherProgram(const ProgramState &base, const ProgramState 
         merged.lowpriority = theirs.lowpriority;
         merged.showadvancedoptions = theirs.showadvancedoptions;
         merged.verboselogging = theirs.verboselogging;
+        merged.notifyonfailure = theirs.notifyonfailure;
+        merged.notifyonsuccess = theirs.notifyonsuccess;
         merged.storedwindowplace = theirs.storedwindowplace;
         merged.keepstoredwindowplace = true;
         for (const auto &[groupTitle, itemTitle] : SetBackItems(base, ours)) {

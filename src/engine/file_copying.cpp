@@ -61,24 +61,27 @@ platform::CopyResult FolderEngine::CopyOne(const CopyPlace &place, const QString
         return {platform::CopyStatus::Cancelled, 0, {}};
 
     platform::CopyResult result;
+    quint64 bytesCopied = 0;
     if (kind == platform::EntryKind::Link) {
         result = platform::CopyLinkAt(place.sourceFolder, sourceName, place.destinationFolder,
                                       destinationName, destination);
     } else {
-        result = platform::CopyFileAt(place.sourceFolder, sourceName, place.destinationFolder,
-                                      destinationName, destination, [this](quint64 total, quint64 copied) {
-                                          if (total != 0)
-                                              feedback_.SetProgress(
-                                                  int(std::lround(double(copied) / double(total) * 100.0)));
-                                          feedback_.LetMessagesRun();
-                                          return !feedback_.counters().stoprequested;
-                                      });
+        result = platform::CopyFileAt(
+            place.sourceFolder, sourceName, place.destinationFolder, destinationName, destination,
+            [this, &bytesCopied](quint64 total, quint64 copied) {
+                bytesCopied = copied;
+                if (total != 0)
+                    feedback_.SetProgress(int(std::lround(double(copied) / double(total) * 100.0)));
+                feedback_.LetMessagesRun();
+                return !feedback_.counters().stoprequested;
+            });
     }
 
     if (result.status == platform::CopyStatus::Copied) {
         writtenFileSystems_.Note(place.destinationFolder, place.destinationPath);
         if (!counters.stoprequested) {
             ++counters.filescopied;
+            counters.bytescopied += bytesCopied;
             feedback_.log().logCopied(source);
         }
     } else if (!counters.stoprequested) {

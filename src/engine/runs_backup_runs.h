@@ -7,6 +7,7 @@
 #include "engine/run_windows.h"
 #include "engine/runs_summary.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -33,6 +34,16 @@ inline constexpr int kMostWorkers = 64;
 void WriteSummaryToStandardOutput(const QString &summary);
 // The report window's lines, one a line, on standard error: an unattended run's list of failures.
 void WriteReportToStandardError(const QStringList &lines);
+
+// A run that has just ended, as its summary was logged: for the run history.
+struct RunEnd
+{
+    backuptype kind;
+    QString name; // empty, the group's or the item's title
+    QDateTime started;
+    QDateTime ended;
+    const truncounters &counters;
+};
 
 class BackupRuns
 {
@@ -76,6 +87,11 @@ public:
     {
         reportoutput_ = std::move(output);
     }
+    // Told at every run end, before any window opens.
+    void SetRunEndObserver(std::function<void(const RunEnd &)> observer)
+    {
+        runendobserver_ = std::move(observer);
+    }
 
 private:
     // Runs the enabled items of one group until a stop is seen; false when the stop ended the loop.
@@ -96,6 +112,8 @@ private:
     bool registryrun_ = false; // the run now ending is the registry entry's group run
     std::function<void(const QString &)> summaryoutput_;
     std::function<void(const QStringList &)> reportoutput_;
+    std::function<void(const RunEnd &)> runendobserver_;
+    QDateTime runstarted_;
 };
 
 } // namespace tessel::engine

@@ -3,8 +3,10 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
@@ -32,6 +34,26 @@ inline QStringList UnnamedControls(QWidget *window)
                                                    : widget->objectName());
     }
     return unnamed;
+}
+
+// The names a screen reader says for more than one reachable control (tab focus, shown): the user
+// could not tell those controls apart.
+inline QStringList SameNamedControls(QWidget *window)
+{
+    QStringList names;
+    QStringList repeated;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisibleTo(window) || widget->focusProxy())
+            continue;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        const QString name = accessible ? accessible->text(QAccessible::Name).trimmed() : QString();
+        if (name.isEmpty())
+            continue;
+        if (names.contains(name) && !repeated.contains(name))
+            repeated << name;
+        names << name;
+    }
+    return repeated;
 }
 
 // The shown labels, check boxes, radio buttons and push buttons placed by hand (not by a layout) that
@@ -82,10 +104,43 @@ inline QList<QWidget *> TabOrder(QWidget *first, int steps)
     return order;
 }
 
+// Answers every modal window a run opens by accepting it, recording the window's title.
+class ModalWindowCloser : public QObject
+{
+public:
+    ModalWindowCloser()
+    {
+        timer_.setInterval(10);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && modal->isVisible()) {
+                titles.append(modal->windowTitle());
+                if (auto *dialog = qobject_cast<QDialog *>(modal))
+                    dialog->accept();
+            }
+        });
+        timer_.start();
+    }
+    QStringList titles;
+
+private:
+    QTimer timer_;
+};
+
+// A screen reader's or an automation tool's "press": it reaches a button even behind a modal window,
+// which mouse and keyboard cannot. The press is an animated click that lands a moment later.
+inline void PressAsAssistiveTool(QAbstractButton *button)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+    if (accessible && accessible->actionInterface())
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
 // Runs action on the next modal window of type Form as soon as it is up (polling, since windows may
-// open from inside other handlers).
+// open from inside other handlers). Deleting the returned timer gives up waiting for a window that
+// must not come.
 template <typename Form>
-void WhenModal(std::function<void(Form &)> action, QWidget *notThis = nullptr)
+QPointer<QTimer> WhenModal(std::function<void(Form &)> action, QWidget *notThis = nullptr)
 {
     auto *timer = new QTimer;
     timer->setInterval(5);
@@ -98,6 +153,7 @@ void WhenModal(std::function<void(Form &)> action, QWidget *notThis = nullptr)
         action(*form);
     });
     timer->start();
+    return timer;
 }
 
 } // namespace tessel::test
