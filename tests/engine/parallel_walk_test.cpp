@@ -537,6 +537,29 @@ TEST_F(ParallelWalk, ListingHappensOnWorkerThreadsAheadOfTheWalk)
     EXPECT_EQ(h.counters.foldersfailed, 0u);
 }
 
+TEST_F(ParallelWalk, ALinkWhereABackupFolderBelongsIsNeverListedThrough)
+{
+    // The source folder was a link at the last run, so the backup holds a link there; what it points at
+    // has newer files of the same names, which must not pass for copies of the source's.
+    TreeBuilder tree;
+    for (int i = 0; i < 5; ++i) {
+        const QString name = QStringLiteral("/f%1").arg(i);
+        tree.file(QStringLiteral("src/sub") + name, "source", FixedTime())
+            .file(QStringLiteral("elsewhere") + name, "newer elsewhere", FixedTime(1));
+    }
+    tree.link(QStringLiteral("out/src/sub"), EncodeFileName(tree.path(QStringLiteral("elsewhere"))));
+    const Tree elsewhere = ReadTree(tree.path(QStringLiteral("elsewhere")));
+    EngineHarness h;
+    h.engine.SetWorkers(kManyWorkers);
+    h.engine.process(tree.path(QStringLiteral("src")), tree.path(QStringLiteral("out")), 1, true, 0, false,
+                     false);
+    EXPECT_EQ(h.counters.filescopied, 5u);
+    EXPECT_EQ(h.counters.filesskipped, 0u);
+    EXPECT_EQ(ReadTree(tree.path(QStringLiteral("out/src/sub"))),
+              ReadTree(tree.path(QStringLiteral("src/sub"))));
+    EXPECT_EQ(ReadTree(tree.path(QStringLiteral("elsewhere"))), elsewhere);
+}
+
 TEST_F(ParallelWalk, WorkersReadAheadOnlyTheFilesTheItemsPatternMatches)
 {
     // Reading a file the item does not copy costs the disk time for nothing, and may be no business of
