@@ -8,6 +8,7 @@
 #include "common/paths.h"
 #include "common/program_folders.h"
 #include "config/settings_file.h"
+#include "config/settings_save.h"
 #include "dialogs/form_run_windows.h"
 #include "dialogs/results_form.h"
 #include "engine/runs_backup_runs.h"

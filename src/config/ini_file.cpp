@@ -41,12 +41,14 @@ IniDocument IniDocument::Parse(const QByteArray &bytes)
         if (line.isEmpty() || line.startsWith(u';'))
             continue;
         if (line.startsWith(u'[') && line.endsWith(u']')) {
-            const QString folded = FoldedName(line.mid(1, line.size() - 2).trimmed());
+            const QString name = line.mid(1, line.size() - 2).trimmed();
+            const QString folded = FoldedName(name);
             const auto found = document.sectionIndex_.constFind(folded);
             if (found != document.sectionIndex_.constEnd()) {
                 current = &document.sections_[found.value()];
             } else {
                 document.sectionIndex_.insert(folded, document.sections_.size());
+                document.names_.push_back(name);
                 current = &document.sections_.emplace_back();
             }
             continue;

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "config/settings_file.h"
+#include "config/settings_save.h"
 #include "config/settings_sharing.h"
 
 namespace {
@@ -396,8 +397,8 @@ TEST_F(TwoPrograms, AWindowClosedAfterATimedRunKeepsTheRunsResetAndTheUsersEdits
     };
     const std::vector<Case> cases = {
         {"the user edited another group", false, Path("big-copy"), tessel::nopropagate, "Demo renamed"},
-        // The user's own change of the item wins over the run's reset of it.
-        {"the user edited the item that ran", true, Path("elsewhere"), tessel::propagateonce, "Demo"},
+        // Field by field: the user's new destination and the run's reset of the same item both stand.
+        {"the user edited the item that ran", true, Path("elsewhere"), tessel::nopropagate, "Demo"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
