@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSessionManager>
 #include <QShortcutEvent>
@@ -40,6 +41,7 @@ TForm1::TForm1(const QStringList &arguments, QWidget *parent)
     CreateControls();
     resultsform_ = new dialogs::Tresultsform(this);
     CreateRuns();
+    CreateSettingsSaving();
     FormCreate(arguments);
 }
 
@@ -90,12 +92,17 @@ void TForm1::FormCreate(const QStringList &arguments)
     ApplyCommandLineChoice(state_);
     if (state_.unattendedrun)
         Timer1->start();
+    // Placing the window and filling its rows is no edit of the settings.
+    KeepWindowStateForSaving();
+    RememberSettingsAsSaved(state_);
 
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::CommitDataRequest);
 }
 
 void TForm1::FillGroupList()
 {
+    fillinglist_ = true;
+    const auto filled = qScopeGuard([this] { fillinglist_ = false; });
     groupslb->clear();
     for (int g = 0; g < state_.groupcount; ++g) {
         const tbackupgroup &group = state_.groups[static_cast<size_t>(g)];
@@ -130,6 +137,7 @@ void TForm1::SetWithoutDisplay(bool withoutDisplay)
 {
     withoutdisplay_ = withoutDisplay;
     state_.keepstoredwindowplace = withoutDisplay;
+    RememberSettingsAsSaved(state_);
     if (withoutDisplay && Timer1->isActive())
         Timer1->start(0);
 }
@@ -137,6 +145,9 @@ void TForm1::SetWithoutDisplay(bool withoutDisplay)
 void TForm1::EndOnSignal()
 {
     endrequested_ = true;
+    // First of all, before a run winds down (its flush can take minutes and a second signal may kill
+    // the program): what the user confirmed goes to disk now.
+    SaveSettingsNow(SaveMoment::Quiet, MergedTable::LeaveAsIs);
     if (runstate_.backingup)
         runstate_.counters.stoprequested = true;
     // A run that was asked for and never started did not succeed.
@@ -158,8 +169,7 @@ void TForm1::KeepWindowStateForSaving()
 
 void TForm1::FormDestroy()
 {
-    KeepWindowStateForSaving();
-    savedata(state_, state_.datafilename, false);
+    FinishSettings();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -220,6 +220,7 @@ void TForm1::addbuttonClick(bool editing)
         groupslb->addItem(title.title);
         groupslb->setCurrentRow(groupslb->count() - 1);
     }
+    SettingsChanged();
 }
 
 void TForm1::Editbackupgroup1Click()
@@ -268,6 +269,7 @@ void TForm1::editregistryentry()
     groupslb->setChecked(0, entry.itemenabled);
     state_.eruntlocation = itemform.Edit1->text();
     entry.source = RegistryMarker() + state_.eruntlocation;
+    SettingsChanged();
 }
 
 void TForm1::deletebuttonClick()
@@ -288,6 +290,7 @@ void TForm1::deletebuttonClick()
     delete groupslb->takeItem(g);
     if (groupslb->count() > 0)
         groupslb->setCurrentRow(qMin(g, groupslb->count() - 1));
+    SettingsChanged();
 }
 
 void TForm1::swapgrouprows(int first, int second)
@@ -324,12 +327,14 @@ void TForm1::UpDown1Click(bool up)
         swapgrouprows(s, s + 1);
         groupslb->viewport()->update();
         groupslb->setCurrentRow(s + 1);
+        SettingsChanged();
         return;
     }
     if (s > 0 && !state_.IsRegistryEntry(s - 1)) {
         state_.swapgroups(s, s - 1);
         swapgrouprows(s, s - 1);
         groupslb->setCurrentRow(s - 1);
+        SettingsChanged();
     } else {
         numfileslabel->setText(refusal);
     }
@@ -350,6 +355,7 @@ void TForm1::Options1Click()
         return;
     state_.showadvancedoptions = options.Showadvancedoptionscb->isChecked();
     state_.verboselogging = options.Verboseloggingcb->isChecked();
+    SettingsChanged();
 }
 
 } // namespace tessel::app

@@ -92,6 +92,8 @@ int RunTesselBackup(int argc, char **argv)
         } else {
             form.show();
             application.exec();
+            // Saved before the status is known: a save that fails makes it 1.
+            form.FinishSettings();
             status = form.ExitStatus();
         }
     }

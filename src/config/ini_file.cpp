@@ -12,8 +12,9 @@ QString FoldedName(const QString &name)
 
 const std::vector<IniEntry> &NoEntries()
 {
-    static const std::vector<IniEntry> none;
-    return none;
+    // Never destroyed: the settings may be saved on the way out of exit(), after destructors ran.
+    static const std::vector<IniEntry> *const none = new std::vector<IniEntry>;
+    return *none;
 }
 
 } // namespace

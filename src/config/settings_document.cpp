@@ -81,13 +81,14 @@ void WriteEntries(IniWriter &ini, const SettingsEntries &entries)
 
 const std::vector<QString> &ItemFieldKeys()
 {
-    static const std::vector<QString> keys = [] {
-        std::vector<QString> names;
+    // Never destroyed: the settings may be saved on the way out of exit(), after destructors ran.
+    static const std::vector<QString> *const keys = [] {
+        auto *names = new std::vector<QString>;
         for (const SettingsEntry &field : WrittenFields(itemdatastring(titemrecord())))
-            names.push_back(field.key);
+            names->push_back(field.key);
         return names;
     }();
-    return keys;
+    return *keys;
 }
 
 SettingsRecord::SettingsRecord(QString text)

@@ -165,10 +165,9 @@ TEST_F(ProgramRun, QuitProgramRunsTheNamedGroupAndEndsWithStatus0)
         EXPECT_TRUE(ReadAll(DataFolder() + QStringLiteral("/BACKUPLOG.TXT")).contains(summary));
         EXPECT_EQ(ReadAll(Path("destination/source/a.txt")), "alpha");
         EXPECT_EQ(ReadAll(Path("destination/source/sub/b.txt")), "beta");
-        // The settings were saved on the way out, the file before them kept as the "_bak" copy.
-        EXPECT_EQ(ReadAll(DataFolder() + QStringLiteral("/backupdata.ini_bak")), settings_);
-        EXPECT_TRUE(
-            ReadAll(DataFolder() + QStringLiteral("/backupdata.ini")).contains("Title: Sample tree;"));
+        // The run changed no setting: the file is left as it was.
+        EXPECT_EQ(ReadAll(DataFolder() + QStringLiteral("/backupdata.ini")), settings_);
+        EXPECT_FALSE(QFileInfo::exists(DataFolder() + QStringLiteral("/backupdata.ini_bak")));
         EXPECT_FALSE(errors_.contains("Automated backup has been completed."));
     }
 }
@@ -204,6 +203,8 @@ TEST_F(ProgramRun, UnwritableConfigurationFolderKeepsTheFilesBesideTheProgram)
     const QString copy = programFolder + QStringLiteral("/tesselbackup");
     ASSERT_TRUE(QFile::copy(program_, copy));
     program_ = copy;
+    // Propagating once, so that the run changes a setting and saves.
+    settings_.replace("PropagateDeletions: 0;", "PropagateDeletions: 1;");
     PrepareSettings(programFolder);
     // A file where the configuration folder should be: nothing can be created inside it.
     WriteFile(configFolder_, "not a folder");
@@ -278,6 +279,8 @@ TEST_F(ProgramRun, WithoutADisplayTheSavedWindowPlaceIsKeptAsRead)
         QByteArray settings = settings_;
         settings.replace(QByteArray("CheckedGroups=\r\n"),
                          QByteArray(QByteArray("CheckedGroups=\r\n") + c.place));
+        // Propagating once, so that the run changes a setting and saves.
+        settings.replace("PropagateDeletions: 0;", "PropagateDeletions: 1;");
         WriteFile(DataFolder() + QStringLiteral("/backupdata.ini"), settings);
         EXPECT_EQ(Run({"Demo", "QUITPROGRAM"}), 0) << errors_.toStdString();
         const QByteArray saved = ReadAll(DataFolder() + QStringLiteral("/backupdata.ini"));
@@ -311,10 +314,13 @@ TEST_F(ProgramRun, ATerminationSignalStopsTheRunAndSavesTheSettings)
              it.next())
             ++copied;
         EXPECT_LT(copied, 10000);
-        EXPECT_TRUE(
-            ReadAll(DataFolder() + QStringLiteral("/BACKUPLOG.TXT")).contains("Backed up Group \"Large\""));
-        // The settings were written on the way out, the file before them kept as the copy.
-        EXPECT_EQ(ReadAll(DataFolder() + QStringLiteral("/backupdata.ini_bak")), settings_);
+        const QByteArray log = ReadAll(DataFolder() + QStringLiteral("/BACKUPLOG.TXT"));
+        EXPECT_TRUE(log.contains("Backed up Group \"Large\"")) << log.toStdString();
+        // The summary says that the run was stopped, on standard output and in the log.
+        EXPECT_TRUE(output_.contains("\nThe run was stopped before it finished.\n")) << output_.toStdString();
+        EXPECT_TRUE(log.contains("\rThe run was stopped before it finished.\r\n")) << log.toStdString();
+        // The item propagating once was cut short: it has not had its run, and the file still says so.
+        EXPECT_EQ(ReadAll(SettingsFile()), settings_);
     }
 }
 

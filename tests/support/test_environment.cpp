@@ -40,6 +40,12 @@ void IsolateUserFolders()
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+void KeepUserFoldersAfterExit()
+{
+    if (HomeDir())
+        HomeDir()->setAutoRemove(false);
+}
+
 QString TestHome()
 {
     return HomeDir() ? HomeDir()->path() : QString();
