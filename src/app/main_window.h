@@ -70,6 +70,8 @@ public:
     void FinishSettings();
     // The save when the program is ended by exit() with the window still there (a lost display).
     void SaveSettingsAtExit();
+    // Appends a line of the program's own to the backup log.
+    void LogLine(const QString &text);
     // Without a display nobody sees the window: the unattended run starts at once instead of after the
     // wait that lets the window paint, the program ends after it even without QUITPROGRAM (nobody could
     // close the window), and the saved window place is written back as it was read, not taken from the

@@ -160,6 +160,12 @@ void TForm1::SaveSettingsNow(SaveMoment moment, MergedTable mergedTable)
     }
 }
 
+void TForm1::LogLine(const QString &text)
+{
+    backuplog_->setLogFileName(state_.logfilename);
+    backuplog_->writelog(text);
+}
+
 void TForm1::ShowMergedSettings()
 {
     const int row = groupslb->currentRow();
