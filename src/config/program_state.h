@@ -51,6 +51,9 @@ struct ProgramState : GroupTable
     // The text this program would write had nothing changed since (settings_save.h): a save whose text is
     // the same has nothing to write.
     QByteArray settingsbaseline;
+    // settingsasread is exactly what this program writes for its table then: it holds nothing this
+    // version does not know, so a save that finds the file unchanged needs no merge.
+    bool settingsasreadcanonical = false;
 
     // Files and folders.
     QString datafilename;

@@ -171,11 +171,13 @@ bool readdata(ProgramState &state, const QString &datafilename)
         state.settingsasread = bytes;
         state.settingsknown = true;
         state.settingsbaseline = SettingsFileText(state);
+        state.settingsasreadcanonical = bytes == state.settingsbaseline;
         return true;
     }
     state.clear();
     state.settingsasread.clear();
     state.settingsbaseline.clear();
+    state.settingsasreadcanonical = false;
     const QString keptAs = SetUnreadableFileAside(datafilename);
     if (!keptAs.isEmpty())
         errorText += QStringLiteral("\r\rThe file was kept as ") + keptAs;

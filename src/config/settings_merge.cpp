@@ -74,8 +74,10 @@ Change ChangeOf(const SettingsGroup &base, const SettingsGroup &side)
     return change;
 }
 
+// what names the record in a conflict; asked for only then, since naming reads the record's fields.
 SettingsRecord MergeRecords(const SettingsRecord &base, const SettingsRecord &ours,
-                            const SettingsRecord &theirs, const QString &what, QStringList &conflicts)
+                            const SettingsRecord &theirs, const std::function<QString()> &what,
+                            QStringList &conflicts)
 {
     if (ours.text() == base.text())
         return theirs;
@@ -101,7 +103,7 @@ SettingsRecord MergeRecords(const SettingsRecord &base, const SettingsRecord &ou
             merged.push_back({name, *value});
     }
     if (!both.isEmpty())
-        conflicts.append(what + QStringLiteral(": changed differently by both programs (") +
+        conflicts.append(what() + QStringLiteral(": changed differently by both programs (") +
                          both.join(QStringLiteral(", ")) + QStringLiteral(")"));
     if (merged == ours.fields())
         return ours;
@@ -188,26 +190,22 @@ std::vector<Element> MergeLists(const std::vector<Element> &base, const std::vec
     const std::vector<int> &followerToBase = theirsLead ? oursToBase : theirsToBase;
 
     std::vector<Place> places;
+    std::vector<int> placeOfBase(base.size(), -1); // where each kept base element stands in places
     for (std::size_t i = 0; i < lead.size(); ++i) {
         const int b = leadToBase[i];
-        if (b < 0)
+        if (b < 0) {
             places.push_back({-1, &lead[i], true});
-        else if (kept[static_cast<std::size_t>(b)])
+        } else if (kept[static_cast<std::size_t>(b)]) {
+            placeOfBase[static_cast<std::size_t>(b)] = static_cast<int>(places.size());
             places.push_back({b, nullptr});
-    }
-    const auto placeOf = [&places](int b) {
-        for (std::size_t p = 0; p < places.size(); ++p) {
-            if (places[p].base == b)
-                return static_cast<int>(p);
         }
-        return -1;
-    };
+    }
     int cursor = -1;
     for (std::size_t i = 0; i < follower.size(); ++i) {
         const int b = followerToBase[i];
         if (b >= 0 && !kept[static_cast<std::size_t>(b)])
             continue;
-        if (const int at = b >= 0 ? placeOf(b) : -1; at >= 0) {
+        if (const int at = b >= 0 ? placeOfBase[static_cast<std::size_t>(b)] : -1; at >= 0) {
             // After what the leading side added behind the same element.
             cursor = at;
             while (cursor + 1 < static_cast<int>(places.size()) && places[cursor + 1].addedbylead)
@@ -216,6 +214,13 @@ std::vector<Element> MergeLists(const std::vector<Element> &base, const std::vec
         }
         ++cursor;
         places.insert(places.begin() + cursor, b >= 0 ? Place{b, nullptr} : Place{-1, &follower[i]});
+        // Few elements come from the follower alone; moving the places behind them is cheap enough.
+        for (int &place : placeOfBase) {
+            if (place >= cursor)
+                ++place;
+        }
+        if (b >= 0)
+            placeOfBase[static_cast<std::size_t>(b)] = cursor;
     }
 
     std::vector<Element> merged;
@@ -275,8 +280,9 @@ SettingsGroup MergeGroups(const SettingsGroup &base, const SettingsGroup &ours, 
     const QString groupName = QStringLiteral("group ") + Quoted(TitleOf(ours.records.front()));
     SettingsGroup merged;
     merged.checked = ours.checked == base.checked ? theirs.checked : ours.checked;
-    merged.records.push_back(MergeRecords(base.records.front(), ours.records.front(), theirs.records.front(),
-                                          groupName, conflicts));
+    merged.records.push_back(MergeRecords(
+        base.records.front(), ours.records.front(), theirs.records.front(),
+        [&groupName] { return groupName; }, conflicts));
 
     const std::vector<SettingsRecord> baseItems = Items(base);
     const std::vector<SettingsRecord> ourItems = Items(ours);
@@ -287,7 +293,8 @@ SettingsGroup MergeGroups(const SettingsGroup &base, const SettingsGroup &ours, 
         return groupName + QStringLiteral(", item ") + Quoted(TitleOf(item));
     };
     rules.merge = [&](const SettingsRecord &b, const SettingsRecord &o, const SettingsRecord &t) {
-        return MergeRecords(b, o, t, rules.describe(o), conflicts);
+        return MergeRecords(
+            b, o, t, [&] { return rules.describe(o); }, conflicts);
     };
     const std::vector<SettingsRecord> items =
         MergeLists(baseItems, ourItems, theirItems, MatchItems(ourItems, baseItems),

@@ -160,8 +160,9 @@ SettingsSave SaveSettings(ProgramState &state, const QString &datafilename, Merg
         return result;
 
     const SettingsLock lock(datafilename);
-    const SettingsDocument base = ParseSettingsDocument(state.settingsasread);
-    const SettingsDocument ours = ParseSettingsDocument(oursText);
+    // Read once, and only when a merge is needed: at the table's limits the file holds some 20 MB.
+    std::optional<SettingsDocument> base;
+    std::optional<SettingsDocument> ours;
     for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
         QByteArray onDisk;
         FileIdentity identity;
@@ -172,8 +173,19 @@ SettingsSave SaveSettings(ProgramState &state, const QString &datafilename, Merg
         if (read == ReadOutcome::Failed)
             identity = IdentityOf(datafilename);
         const bool othersWrote = read == ReadOutcome::Read && onDisk != state.settingsasread;
-        SettingsMerge merge = MergeSettings(base, ours, othersWrote ? ParseSettingsDocument(onDisk) : base);
-        const QByteArray text = SettingsDocumentText(merge.merged);
+        SettingsMerge merge;
+        QByteArray text;
+        if (!othersWrote && state.settingsasreadcanonical) {
+            // Nobody else wrote, and the file held nothing this program does not write itself.
+            text = oursText;
+        } else {
+            if (!base) {
+                base = ParseSettingsDocument(state.settingsasread);
+                ours = ParseSettingsDocument(oursText);
+            }
+            merge = MergeSettings(*base, *ours, othersWrote ? ParseSettingsDocument(onDisk) : *base);
+            text = SettingsDocumentText(merge.merged);
+        }
 
         if (read == ReadOutcome::Read && text == onDisk) {
             // The file already says it all.
@@ -193,10 +205,12 @@ SettingsSave SaveSettings(ProgramState &state, const QString &datafilename, Merg
         if (!othersWrote) {
             state.settingsasread = text;
             state.settingsbaseline = oursText;
+            state.settingsasreadcanonical = text == oursText;
         } else if (mergedTable == MergedTable::Adopt) {
             AdoptSettings(state, text);
             state.settingsasread = text;
             state.settingsbaseline = SettingsFileText(state);
+            state.settingsasreadcanonical = text == state.settingsbaseline;
         }
         if (othersWrote && !merge.conflicts.isEmpty()) {
             result.conflicts = merge.conflicts;
