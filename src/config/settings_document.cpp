@@ -10,11 +10,6 @@ namespace {
 const QString kInterface = QStringLiteral("Interface");
 const QString kCheckedGroups = QStringLiteral("CheckedGroups");
 
-QString GroupSectionName(int n)
-{
-    return QStringLiteral("Group") + QString::number(n);
-}
-
 bool IsFieldName(QStringView name)
 {
     if (name.isEmpty() || !name.front().isLetter() || name.front().unicode() > 0x7f)
@@ -78,6 +73,11 @@ void WriteEntries(IniWriter &ini, const SettingsEntries &entries)
 }
 
 } // namespace
+
+QString GroupSectionName(int n)
+{
+    return QStringLiteral("Group") + QString::number(n);
+}
 
 const std::vector<QString> &ItemFieldKeys()
 {

@@ -75,6 +75,9 @@ struct SettingsDocument
     const SettingsSection *Section(const QString &name) const;
 };
 
+// "Group" and the group's position: the name of a group's section.
+QString GroupSectionName(int n);
+
 // The field names the program writes for an item, in the order it writes them.
 const std::vector<QString> &ItemFieldKeys();
 

@@ -7,6 +7,7 @@
 #include "config/erunt_location.h"
 #include "config/ini_file.h"
 #include "config/item_value_string.h"
+#include "config/settings_document.h"
 #include "config/settings_file_io.h"
 #include "platform/file_name_codec.h"
 
@@ -19,11 +20,6 @@ namespace {
 
 const QString kInformation = QStringLiteral("Information");
 const QString kInterface = QStringLiteral("Interface");
-
-QString GroupSection(int n)
-{
-    return QStringLiteral("Group") + QString::number(n);
-}
 
 QString ItemKey(qsizetype n)
 {
@@ -66,7 +62,7 @@ int ReadGroups(ProgramState &state, const IniDocument &document)
 {
     int n = 0;
     for (; n < kGroupSlots; ++n) {
-        const std::vector<IniEntry> &entries = document.Entries(GroupSection(n));
+        const std::vector<IniEntry> &entries = document.Entries(GroupSectionName(n));
         if (entries.empty())
             break;
         tbackupgroup &group = state.groups[static_cast<std::size_t>(n)];
@@ -216,7 +212,7 @@ QByteArray SettingsFileText(const ProgramState &state)
     }
 
     for (int n = 0; n < state.groupcount && n < kGroupSlots; ++n) {
-        ini.Section(GroupSection(n));
+        ini.Section(GroupSectionName(n));
         const tbackupgroup &group = state.groups[static_cast<std::size_t>(n)];
         for (std::size_t i = 0; i < group.size(); ++i)
             ini.Value(ItemKey(static_cast<qsizetype>(i)), itemdatastring(group[i]));
