@@ -127,12 +127,15 @@ void TForm1::SaveSettingsNow(SaveMoment moment, MergedTable mergedTable)
 
     if (!save.saved) {
         settingssavefailed_ = true;
-        log(SaveFailureMessage() + QStringLiteral(": ") + save.errortext);
-        // Nobody may be there to close a window (a signal, a lost display, no display at all).
-        if (moment == SaveMoment::Quiet || exiting || withoutdisplay_)
-            WriteToStandardError(SaveFailureMessage(), save.errortext);
-        else if (moment == SaveMoment::End || !savefailureshown_)
-            ShowInformation(SaveFailureMessage(), save.errortext);
+        // Told once while saves soon after edits keep failing, and again at the end.
+        if (moment != SaveMoment::Soon || !savefailureshown_) {
+            log(SaveFailureMessage() + QStringLiteral(": ") + save.errortext);
+            // Nobody may be there to close a window (a signal, a lost display, no display at all).
+            if (moment == SaveMoment::Quiet || exiting || withoutdisplay_)
+                WriteToStandardError(SaveFailureMessage(), save.errortext);
+            else
+                ShowInformation(SaveFailureMessage(), save.errortext);
+        }
         savefailureshown_ = true;
         return;
     }

@@ -152,6 +152,16 @@ TEST_F(WindowSaving, AnEditJustBeforeTheDisplayGoesAwayIsSaved)
     EXPECT_EQ(Titles(OnDisk(folder)), (QStringList{"System Registry", "Home"}));
 }
 
+// A signal saves before anything else: a run's flush can take minutes, and a kill may follow.
+TEST_F(WindowSaving, ASignalSavesBeforeTheProgramWindsDown)
+{
+    TForm1 form({});
+    form.groupslb->setChecked(2, true);
+    form.EndOnSignal();
+    EXPECT_EQ(OnDisk(folder).savedchecks, QStringLiteral("001"));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(WindowSaving, ASignalWithAFailingSaveOpensNoWindowAndEndsWithStatus1)
 {
     TForm1 form({});
