@@ -129,11 +129,16 @@ TEST_F(TwoPrograms, AFileWithoutCheckMarksKeepsTheGroupTheWindowAdded)
 // What a run used up is on disk while the run still goes on: a kill later loses none of it.
 TEST_F(TwoPrograms, TheRunsResetIsOnDiskBeforeTheRunEnds)
 {
-    // "Large" first copies the small tree, propagating once, then the large one.
+    // "Large" first copies the small tree, propagating once, then the large one twice: the run goes on
+    // for well over the moment the window waits before it saves.
     ProgramState setup = ReadSettingsFile(SettingsFile());
     setup.groups[3].insert(setup.groups[3].begin() + 1,
                            OnceItem(QStringLiteral("Small"), Path("source"), Path("small-copy")));
     setup.groups[3][2].propagatedeletions = nopropagate;
+    titemrecord again = setup.groups[3][2];
+    again.title = QStringLiteral("Many files again");
+    again.dest = Path("big-copy-again");
+    setup.groups[3].push_back(again);
     ASSERT_TRUE(savedata(setup, SettingsFile(), false));
 
     QProcess timed;
