@@ -1,10 +1,12 @@
 // Times the rendering of a generated 1 MiB help page of mixed markup: headings, paragraphs, lists,
 // tables, links, anchors, entities and style rules; then of damaged pages that must stay linear (1 MiB
-// of unfinished comments, 1 MiB of paragraph ends among blanks) and of a page that shows one large photo
-// four times at 9000 pixels. The pages are the same on every run.
+// of unfinished comments, 1 MiB of paragraph ends among blanks), of a page that shows one large photo
+// four times at 9000 pixels, and of pages holding one word of 200 kB, 1 MB and 2 MB without a place to
+// break the line, rendered and laid out as the window shows them. The pages are the same on every run.
 #include "help/html_renderer.h"
 #include "help/rich_edit.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -14,6 +16,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 namespace {
 
@@ -73,6 +76,22 @@ Timing TimeRender(QTextEdit &edit, const QString &page, tessel::help::TLinkTable
     return best;
 }
 
+// Rendering and then laying the whole text out at the window's width, as its first showing does.
+Timing TimeRenderAndLayout(QTextEdit &edit, const QString &page, tessel::help::TLinkTable &links)
+{
+    edit.clear();
+    QElapsedTimer timer;
+    timer.start();
+    const std::clock_t cpuStart = std::clock();
+    {
+        tessel::help::RichEdit display(&edit);
+        tessel::help::RenderHTML(display, page, true, 0xFF0000, QString(), links, 40);
+    }
+    edit.document()->documentLayout()->documentSize();
+    QCoreApplication::processEvents();
+    return {timer.nsecsElapsed() / 1e6, double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC};
+}
+
 void Report(const char *what, const Timing &timing, int rounds)
 {
     std::printf("help render: %-44s %8.1f ms wall, %8.1f ms processor time (best of %d)\n", what,
@@ -112,6 +131,14 @@ int main(int argc, char **argv)
     if (folder.isValid() && picture.save(photo, "JPEG")) {
         const QString pictures = QStringLiteral("<img src=\"%1\" width=9000>").arg(photo).repeated(4);
         Report("four 4000x3000 photos at width 9000", TimeRender(edit, pictures, links, 1), 1);
+    }
+
+    // Laying out one long line costs what the square of its length does; the renderer gives such a word
+    // places to break, so this grows in step with the size.
+    for (const qsizetype size : {qsizetype(200000), qsizetype(1000000), qsizetype(2000000)}) {
+        const QString word = QStringLiteral("<p>") + QString(size, u'x') + QStringLiteral("</p>");
+        const std::string what = "one unbroken word of " + std::to_string(size / 1000) + " kB, laid out";
+        Report(what.c_str(), TimeRenderAndLayout(edit, word, links), 1);
     }
     return 0;
 }

@@ -22,6 +22,7 @@ class QToolButton;
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace tessel {
 class BackupLog;
@@ -169,6 +170,16 @@ public:
     // The group list's rows as the settings file stores them: "1" per checked row, "0" otherwise.
     QString CheckedRowsText() const;
 
+    // Every row of the group list carries a key of its own that moves with its group, so that an
+    // editor's result goes back to the group the editor was opened on, wherever that stands by then.
+    quint64 GroupKeyOfRow(int row);
+    // The row of the group with that key, -1 when it is gone.
+    int RowOfGroupKey(quint64 key) const;
+    // The one place where an editor's result enters the table: into the group with that key, or as a
+    // new group at the end for key 0 (and for a group that is gone meanwhile, which the user is told).
+    // rowchecked, when given, becomes the row's check mark.
+    void CommitEditedGroup(quint64 key, tbackupgroup group, std::optional<bool> rowchecked = std::nullopt);
+
     // engine::RunView
     void SetLabelText(engine::RunLabel label, const QString &text, const QString &hint = QString()) override;
     void SetCopyingLabelVisible(bool visible) override;
@@ -217,6 +228,11 @@ private:
     void ShowGroupMenu(const QPoint &globalPosition);
     // While a run is in progress, commands that change the groups or the settings only beep: true then.
     bool RefusedWhileBackingUp();
+    // While a modal window is open (an editor, a question), commands that would change what it works
+    // on only beep, whatever reaches this window's buttons (a screen reader's "press" does): true then.
+    bool RefusedWhileModalWindowOpen();
+    // Either of the two.
+    bool RefusedWhileBusy();
     void CreateRuns();
     // The runs, with the backup log following the current options.
     engine::BackupRuns &Runs();
@@ -254,6 +270,7 @@ private:
     bool endrequested_ = false; // a termination signal arrived
     bool shownonce_ = false;
     int beepcount_ = 0;
+    quint64 lastgroupkey_ = 0;
 };
 
 } // namespace tessel::app

@@ -13,6 +13,7 @@
 #include "dialogs/options_form.h"
 #include "dialogs/results_form.h"
 #include "engine/runs_backup_runs.h"
+#include "widgets/modal_windows.h"
 #include "widgets/my_check_list_box.h"
 
 #include <QAction>
@@ -132,12 +133,16 @@ void TForm1::CreateEditingControls()
     find.activated = [this] { initedititem = -1; };
     find.ownerframe = [this] { return frameGeometry(); };
     find.locate = [this](int group, int item) {
+        if (RefusedWhileBusy())
+            return;
         groupslb->setCurrentRow(group);
         if (item > 0) {
             initedititem = item;
             addbuttonClick(true);
         }
     };
+    find.groupkey = [this](int group) { return GroupKeyOfRow(group); };
+    find.groupslot = [this](quint64 key) { return RowOfGroupKey(key); };
     findform = new dialogs::Tfindform(find, this);
     // The search window left open does not keep the program running once the main window is closed.
     findform->setAttribute(Qt::WA_QuitOnClose, false);
@@ -146,9 +151,48 @@ void TForm1::CreateEditingControls()
     dialogs::NameControlsForScreenReaders(this);
 }
 
+namespace {
+
+constexpr int kGroupKeyRole = Qt::UserRole + 1;
+
+} // namespace
+
+quint64 TForm1::GroupKeyOfRow(int row)
+{
+    QListWidgetItem *line = groupslb->item(row);
+    if (!line)
+        return 0;
+    // Rows get their key when first asked: a refilled list gives its groups new keys.
+    if (!line->data(kGroupKeyRole).isValid())
+        line->setData(kGroupKeyRole, ++lastgroupkey_);
+    return line->data(kGroupKeyRole).toULongLong();
+}
+
+int TForm1::RowOfGroupKey(quint64 key) const
+{
+    for (int row = 0; key != 0 && row < groupslb->count(); ++row) {
+        if (groupslb->item(row)->data(kGroupKeyRole).toULongLong() == key)
+            return row;
+    }
+    return -1;
+}
+
+bool TForm1::RefusedWhileModalWindowOpen()
+{
+    if (!ModalWindowAbove(this))
+        return false;
+    busybeep();
+    return true;
+}
+
+bool TForm1::RefusedWhileBusy()
+{
+    return RefusedWhileBackingUp() || RefusedWhileModalWindowOpen();
+}
+
 void TForm1::addbuttonClick(bool editing)
 {
-    if (RefusedWhileBackingUp())
+    if (RefusedWhileBusy())
         return;
     numfileslabel->clear();
     editingexistinggroup = editing;
@@ -164,7 +208,7 @@ void TForm1::addbuttonClick(bool editing)
     const int i = groupslb->currentRow();
     if (editing && (i < 0 || i >= state_.groupcount))
         return;
-    const bool rowchecked = i >= 0 && groupslb->isChecked(i);
+    const quint64 key = editing ? GroupKeyOfRow(i) : 0;
 
     dialogs::GroupEditorContext context;
     context.state = &state_;
@@ -181,8 +225,10 @@ void TForm1::addbuttonClick(bool editing)
     dialogs::Teditform editor(context, this);
     dialogs::SetWindowFontSize(&editor, state_.mainfontsize);
     if (editing) {
+        // The line a search located is selected once, in this edit only.
         if (initedititem > 0)
             editor.SetInitItem(initedititem);
+        initedititem = -1;
         editor.ShowGroup(state_.groups[static_cast<std::size_t>(i)]);
     }
 
@@ -199,33 +245,44 @@ void TForm1::addbuttonClick(bool editing)
     const auto editorGone = qScopeGuard([this] { runwindows_->SetGroupEditor(nullptr, nullptr, nullptr); });
     if (editor.exec() != QDialog::Accepted)
         return;
+    CommitEditedGroup(key, editor.Result());
+}
 
-    titemrecord title;
-    title.title = OneLineText(editor.nameedit->text());
-    tbackupgroup group{title};
-    const tbackupgroup &working = editor.workingitems();
-    for (std::size_t k = 0; k < working.size(); ++k) {
-        titemrecord copy = working[k];
-        if (static_cast<int>(k) < editor.itemslb->count())
-            copy.itemenabled = editor.itemslb->isChecked(static_cast<int>(k));
-        group.push_back(copy);
+void TForm1::CommitEditedGroup(quint64 key, tbackupgroup group, std::optional<bool> rowchecked)
+{
+    if (group.empty())
+        return;
+    const QString title = group.front().title;
+    int row = RowOfGroupKey(key);
+    if (key != 0 && row < 0) {
+        if (state_.groupcount >= kMaxGroups) {
+            ShowInformation(QStringLiteral("The backup group you edited no longer exists, and no group can "
+                                           "be added for your changes: there are already 100 groups."));
+            return;
+        }
+        ShowInformation(QStringLiteral("The backup group you edited no longer exists. Your changes have "
+                                       "been kept as a new group at the end of the list."));
     }
-    if (editing) {
-        state_.groups[static_cast<std::size_t>(i)] = std::move(group);
-        groupslb->item(i)->setText(title.title);
-        groupslb->setChecked(i, rowchecked);
-    } else {
-        state_.groups[static_cast<std::size_t>(state_.groupcount)] = std::move(group);
+    if (row < 0) {
+        if (state_.groupcount >= kMaxGroups)
+            return;
+        row = state_.groupcount;
+        state_.groups[static_cast<std::size_t>(row)] = std::move(group);
         ++state_.groupcount;
-        groupslb->addItem(title.title);
-        groupslb->setCurrentRow(groupslb->count() - 1);
+        groupslb->addItem(title);
+        groupslb->setCurrentRow(row);
+    } else {
+        state_.groups[static_cast<std::size_t>(row)] = std::move(group);
+        groupslb->item(row)->setText(title);
     }
+    if (rowchecked)
+        groupslb->setChecked(row, *rowchecked);
     SettingsChanged();
 }
 
 void TForm1::Editbackupgroup1Click()
 {
-    if (RefusedWhileBackingUp())
+    if (RefusedWhileBusy())
         return;
     numfileslabel->clear();
     const int row = groupslb->currentRow();
@@ -239,7 +296,10 @@ void TForm1::Editbackupgroup1Click()
 
 void TForm1::editregistryentry()
 {
-    titemrecord &entry = state_.groups[0].front();
+    if (RefusedWhileBusy() || !state_.IsRegistryEntry(0))
+        return;
+    const quint64 key = GroupKeyOfRow(0);
+    titemrecord entry = state_.groups[0].front();
     dialogs::Tedititemform itemform(state_.documentsfolder, true, this);
     dialogs::SetWindowFontSize(&itemform, state_.mainfontsize);
     state_.eruntlocation = TrimmedText(entry.source.mid(RegistryMarker().size()));
@@ -263,18 +323,23 @@ void TForm1::editregistryentry()
     if (itemform.exec() != QDialog::Accepted)
         return;
 
+    const int row = RowOfGroupKey(key);
+    if (row < 0 || !state_.IsRegistryEntry(row))
+        return;
+    entry = state_.groups[static_cast<std::size_t>(row)].front();
     entry.dest = itemform.Edit2->text().trimmed();
     entry.itemenabled = itemform.enabledcb->isChecked();
     entry.keeppreviousversions = itemform.prevvercb->isChecked();
-    groupslb->setChecked(0, entry.itemenabled);
     state_.eruntlocation = itemform.Edit1->text();
     entry.source = RegistryMarker() + state_.eruntlocation;
-    SettingsChanged();
+    tbackupgroup group = state_.groups[static_cast<std::size_t>(row)];
+    group.front() = entry;
+    CommitEditedGroup(key, std::move(group), entry.itemenabled);
 }
 
 void TForm1::deletebuttonClick()
 {
-    if (RefusedWhileBackingUp())
+    if (RefusedWhileBusy())
         return;
     numfileslabel->clear();
     const int g = groupslb->currentRow();
@@ -299,15 +364,18 @@ void TForm1::swapgrouprows(int first, int second)
     QListWidgetItem *b = groupslb->item(second);
     const QString text = a->text();
     const bool checked = groupslb->isChecked(first);
+    const QVariant key = a->data(kGroupKeyRole);
     a->setText(b->text());
     groupslb->setChecked(first, groupslb->isChecked(second));
+    a->setData(kGroupKeyRole, b->data(kGroupKeyRole));
     b->setText(text);
     groupslb->setChecked(second, checked);
+    b->setData(kGroupKeyRole, key);
 }
 
 void TForm1::UpDown1Click(bool up)
 {
-    if (RefusedWhileBackingUp())
+    if (RefusedWhileBusy())
         return;
     if (state_.groupcount < 2 || groupslb->count() < 2)
         return;
@@ -349,6 +417,8 @@ void TForm1::searchbtnClick()
 
 void TForm1::Options1Click()
 {
+    if (RefusedWhileBusy())
+        return;
     dialogs::Toptionsform options(state_.showadvancedoptions, state_.verboselogging, this);
     dialogs::SetWindowFontSize(&options, state_.mainfontsize);
     if (options.exec() != QDialog::Accepted)

@@ -58,6 +58,8 @@ void TForm1::Clearlog1Click()
 
 void TForm1::Exportsettings1Click()
 {
+    if (RefusedWhileModalWindowOpen())
+        return;
     const QString folder =
         BrowseForFolder(QStringLiteral("Export backup settings to folder:"), QString(), false);
     if (folder.isEmpty())
@@ -68,8 +70,8 @@ void TForm1::Exportsettings1Click()
 
 void TForm1::Importsettings1Click()
 {
-    // An import replaces the group table the run is working through.
-    if (RefusedWhileBackingUp())
+    // An import replaces the group table a run or an open editor is working on.
+    if (RefusedWhileBusy())
         return;
     const QString chosen = ChooseFileToOpen(QStringLiteral("Select backup settings data file to import"),
                                             QStringLiteral("INI files|*.INI|All files|*.*"));

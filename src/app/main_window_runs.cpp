@@ -34,6 +34,9 @@ engine::BackupRuns &TForm1::Runs()
 
 void TForm1::backupbuttonClick()
 {
+    // A run changes the groups it works through ("Propagate deletions only once" items).
+    if (RefusedWhileModalWindowOpen())
+        return;
     std::vector<bool> checked;
     checked.reserve(static_cast<size_t>(groupslb->count()));
     for (int row = 0; row < groupslb->count(); ++row)
@@ -48,12 +51,17 @@ void TForm1::pausebuttonClick()
 
 void TForm1::quitbuttonClick()
 {
+    // Stop always works; Quit waits until the open modal window is done with.
+    if (!runstate_.backingup && RefusedWhileModalWindowOpen())
+        return;
     if (Runs().quitbuttonClick(quitbutton->text()))
         close();
 }
 
 void TForm1::Runthisbackupgroupnow1Click(int tag)
 {
+    if (RefusedWhileModalWindowOpen())
+        return;
     Runs().Runthisbackupgroupnow1Click(groupslb->currentRow(), tag);
 }
 

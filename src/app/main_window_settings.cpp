@@ -6,10 +6,10 @@
 #include "common/messages.h"
 #include "config/settings_save.h"
 #include "log/backup_log.h"
+#include "widgets/modal_windows.h"
 #include "widgets/my_check_list_box.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QTimer>
 
 #include <cstdio>
@@ -73,7 +73,7 @@ void TForm1::SettingsChanged()
 bool TForm1::TableInUse() const
 {
     // A run works through the table; an editor or a question holds indexes into it.
-    return runstate_.backingup || QApplication::activeModalWidget() != nullptr;
+    return runstate_.backingup || ModalWindowAbove(this);
 }
 
 void TForm1::SaveSettingsSoon()

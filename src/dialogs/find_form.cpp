@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "dialogs/form_helpers.h"
+#include "widgets/modal_windows.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -18,7 +19,7 @@
 namespace tessel::dialogs {
 
 Tfindform::Tfindform(FindContext context, QWidget *parent)
-    : QWidget(parent, Qt::Window)
+    : QDialog(parent)
     , findlabel(new QLabel(QStringLiteral("Find:"), this))
     , finded(new QLineEdit(this))
     , searchbtn(new QPushButton(QStringLiteral("&Search"), this))
@@ -66,34 +67,27 @@ Tfindform::Tfindform(FindContext context, QWidget *parent)
     setTabOrder(ListBox1, locatebtn);
     setTabOrder(locatebtn, cancelbtn);
 
+    // Enter searches from the text box and presses whichever button has the focus; Escape hides.
+    setModal(false);
     searchbtn->setDefault(true);
+    for (QPushButton *button : {searchbtn, locatebtn, cancelbtn})
+        button->setAutoDefault(true);
     connect(searchbtn, &QPushButton::clicked, this, &Tfindform::searchbtnClick);
     connect(locatebtn, &QPushButton::clicked, this, &Tfindform::locatebtnClick);
-    connect(cancelbtn, &QPushButton::clicked, this, &QWidget::hide);
-    // Enter in the text box searches: the default button of a window that is not a dialog.
-    connect(finded, &QLineEdit::returnPressed, this, &Tfindform::searchbtnClick);
+    connect(cancelbtn, &QPushButton::clicked, this, &QDialog::reject);
     NameControlsForScreenReaders(this);
     resize(460, 420);
 }
 
-void Tfindform::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        hide();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 void Tfindform::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    QDialog::showEvent(event);
     Activated();
 }
 
 void Tfindform::changeEvent(QEvent *event)
 {
-    QWidget::changeEvent(event);
+    QDialog::changeEvent(event);
     // Activation can arrive late from the window system; a hidden window is no longer the user's.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
         Activated();
@@ -125,10 +119,21 @@ void Tfindform::searchbtnClick()
         return;
     }
     matches_.clear();
+    listed_.clear();
     ListBox1->clear();
     if (!context_.table || context_.table->groupcount == 0)
         return;
     matches_ = SearchGroups(*context_.table, SearchNeedle(request.text), request.titles, request.filenames);
+    listed_.reserve(matches_.size());
+    for (const SearchMatch &match : matches_) {
+        const tbackupgroup &group = context_.table->groups[static_cast<std::size_t>(match.group)];
+        Listed listed;
+        listed.groupkey = context_.groupkey ? context_.groupkey(match.group) : 0;
+        listed.grouptitle = group.front();
+        if (match.item > 0)
+            listed.item = group[static_cast<std::size_t>(match.item)];
+        listed_.push_back(listed);
+    }
     ListBox1->setUpdatesEnabled(false);
     for (const SearchMatch &match : matches_)
         ListBox1->addItem(match.line);
@@ -138,20 +143,60 @@ void Tfindform::searchbtnClick()
         ListBox1->setCurrentRow(0);
 }
 
+namespace {
+
+// The item that was listed, whatever was switched on it since (enabled, copy type, propagation): what
+// the search matched, and where it copies, are the same.
+bool SameItem(const titemrecord &a, const titemrecord &b)
+{
+    return a.title == b.title && a.source == b.source && a.dest == b.dest && a.executefile == b.executefile;
+}
+
+} // namespace
+
+std::optional<std::pair<int, int>> Tfindform::ListedPlace(std::size_t row) const
+{
+    if (!context_.table || row >= matches_.size() || row >= listed_.size())
+        return std::nullopt;
+    const SearchMatch &match = matches_[row];
+    const Listed &listed = listed_[row];
+    const GroupTable &table = *context_.table;
+    int group = match.group;
+    if (context_.groupslot && listed.groupkey != 0)
+        group = context_.groupslot(listed.groupkey);
+    if (group < 0 || group >= table.groupcount)
+        return std::nullopt;
+    const tbackupgroup &items = table.groups[static_cast<std::size_t>(group)];
+    // Without keys the slot must still hold the group that was listed.
+    if (items.empty() || (listed.groupkey == 0 && items.front().title != listed.grouptitle.title))
+        return std::nullopt;
+    if (match.item <= 0)
+        return std::make_pair(group, -1);
+    // The item as it was listed: at its old position, else wherever the group holds it now.
+    const auto at = static_cast<std::size_t>(match.item);
+    if (at < items.size() && SameItem(items[at], listed.item))
+        return std::make_pair(group, match.item);
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        if (SameItem(items[i], listed.item))
+            return std::make_pair(group, static_cast<int>(i));
+    }
+    return std::nullopt;
+}
+
 void Tfindform::locatebtnClick()
 {
-    const int row = ListBox1->currentRow();
-    if (row < 0 || static_cast<std::size_t>(row) >= matches_.size())
+    // While an editor or a question is open, nothing may be opened or selected under it.
+    if (ModalWindowAbove(this))
         return;
-    const SearchMatch match = matches_[static_cast<std::size_t>(row)];
-    // The groups may have changed since the search: a match that no longer exists goes nowhere.
-    if (!context_.table || match.group >= context_.table->groupcount ||
-        (match.item > 0 && static_cast<std::size_t>(match.item) >=
-                               context_.table->groups[static_cast<std::size_t>(match.group)].size()))
+    const int row = ListBox1->currentRow();
+    if (row < 0)
+        return;
+    const std::optional<std::pair<int, int>> place = ListedPlace(static_cast<std::size_t>(row));
+    if (!place)
         return;
     hide();
     if (context_.locate)
-        context_.locate(match.group, match.item);
+        context_.locate(place->first, place->second);
 }
 
 } // namespace tessel::dialogs

@@ -2,9 +2,11 @@
 
 #include "config/group_search.h"
 
-#include <QWidget>
+#include <QDialog>
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -15,7 +17,9 @@ class QPushButton;
 class QStatusBar;
 
 // The search window: finds groups and items by title or by the last part of their source, lists at
-// most 200 matches and takes the user to one of them. It stays open beside the main window.
+// most 200 matches and takes the user to one of them. A dialog that is not modal: it stays open beside
+// the main window, and a screen reader announces it as a window. The groups may change while it lists
+// them; Locate goes to the group or item that was listed, wherever it stands by then, or nowhere.
 namespace tessel::dialogs {
 
 struct FindContext
@@ -27,9 +31,13 @@ struct FindContext
     std::function<QRect()> ownerframe;
     // Go to a match: select its group and, for an item (item > 0), open the group editor on it.
     std::function<void(int group, int item)> locate;
+    // The key of the group in a slot, and the slot of the group with a key (-1 when it is gone): a key
+    // follows its group when groups move. Without them a match is found again only in its own slot.
+    std::function<quint64(int group)> groupkey;
+    std::function<int(quint64 key)> groupslot;
 };
 
-class Tfindform : public QWidget
+class Tfindform : public QDialog
 {
     Q_OBJECT
 public:
@@ -54,13 +62,24 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void Activated();
+    // Where the listed match stands in the table now: its group's slot and the item's position (-1 for
+    // a group match); nothing when it is gone or has changed.
+    std::optional<std::pair<int, int>> ListedPlace(std::size_t row) const;
+
+    // What each line listed, to find it again: its group's key and the records that matched.
+    struct Listed
+    {
+        quint64 groupkey = 0;
+        titemrecord grouptitle;
+        titemrecord item;
+    };
 
     FindContext context_;
     std::vector<SearchMatch> matches_;
+    std::vector<Listed> listed_;
 };
 
 } // namespace tessel::dialogs

@@ -3,7 +3,6 @@
 #include "config/item_line_text.h"
 #include "widgets/form_placement.h"
 
-#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -25,10 +24,6 @@ QString SpokenCaption(const QString &caption)
 
 void NameControlsForScreenReaders(QWidget *window)
 {
-    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
-        if (button->accessibleName().isEmpty() && !button->text().isEmpty())
-            button->setAccessibleName(SpokenCaption(button->text()));
-    }
     for (QLabel *label : window->findChildren<QLabel *>()) {
         QWidget *buddy = label->buddy();
         if (buddy && buddy->accessibleName().isEmpty())

@@ -8,9 +8,10 @@ class QWidget;
 // Small habits every editor window shares.
 namespace tessel::dialogs {
 
-// Gives every button, check box and radio button without an accessible name its caption without "&",
-// and every control a label is the buddy of the label's text (without "&" and a trailing colon), so a
-// screen reader reads each control out by what the window shows beside it.
+// Gives every control a label is the buddy of the label's text (without "&" and a trailing colon), so a
+// screen reader reads each control out by what the window shows beside it. Buttons, check boxes and radio
+// buttons need nothing: without a name of their own they are read out by their caption as it is at that
+// moment ("Stop" once Quit has become Stop), so none is given to them here.
 void NameControlsForScreenReaders(QWidget *window);
 
 // The caption as a screen reader should say it: without "&" and without trailing blanks and colon.

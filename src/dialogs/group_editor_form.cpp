@@ -5,9 +5,11 @@
 #include "common/messages.h"
 #include "common/program_folders.h"
 #include "config/item_line_text.h"
+#include "config/stored_text.h"
 #include "dialogs/form_helpers.h"
 #include "dialogs/item_columns_delegate.h"
 #include "widgets/form_placement.h"
+#include "widgets/modal_windows.h"
 #include "widgets/my_check_list_box.h"
 
 #include <QAction>
@@ -35,7 +37,8 @@ QPushButton *Button(QWidget *parent, const QString &text, const QString &hint = 
 {
     auto *button = new QPushButton(text, parent);
     button->setToolTip(hint);
-    button->setAutoDefault(false);
+    // Enter presses the focused button; elsewhere it presses Ok, the default.
+    button->setAutoDefault(true);
     button->resize(kButtonWidth, 30);
     return button;
 }
@@ -161,6 +164,8 @@ void Teditform::CreateControls()
             EditItem(false);
     });
     NameControlsForScreenReaders(this);
+    // "-C-" says nothing read out; the name says what it does, the description says it in full.
+    copysyncsettingsbutton->setAccessibleName(QStringLiteral("Copy the first item's propagation setting"));
     copysyncsettingsbutton->setAccessibleDescription(QStringLiteral(
         "Copy the \"propagate deletions\" settings of the first item to all the items in this group."));
 }
@@ -285,8 +290,10 @@ void Teditform::Activated()
         if (frameGeometry().right() + 1 > screenWidth)
             move(screenWidth - frameGeometry().width(), y());
     }
+    // Once: coming back from the item editor or a question must not move the selection.
     if (inititem > 0 && inititem <= itemslb->count())
         itemslb->setCurrentRow(inititem - 1);
+    inititem = -1;
 }
 
 void Teditform::ShowGroup(const tbackupgroup &group)
@@ -303,7 +310,7 @@ void Teditform::ShowGroup(const tbackupgroup &group)
 
 bool Teditform::RefusedDuringRun()
 {
-    if ((context_.run && context_.run->backingup) || runningitem_) {
+    if ((context_.run && context_.run->backingup) || runningitem_ || ModalWindowAbove(this)) {
         if (context_.beep)
             context_.beep();
         return true;
@@ -311,8 +318,30 @@ bool Teditform::RefusedDuringRun()
     return false;
 }
 
+tbackupgroup Teditform::Result() const
+{
+    titemrecord title;
+    title.title = OneLineText(nameedit->text());
+    tbackupgroup group{title};
+    group.reserve(workingitems_.size() + 1);
+    for (std::size_t k = 0; k < workingitems_.size(); ++k) {
+        titemrecord copy = workingitems_[k];
+        if (static_cast<int>(k) < itemslb->count())
+            copy.itemenabled = itemslb->isChecked(static_cast<int>(k));
+        group.push_back(copy);
+    }
+    return group;
+}
+
 bool Teditform::OkAction()
 {
+    titemrecord title;
+    title.title = OneLineText(nameedit->text());
+    if (const std::optional<UnkeptText> unkept = FirstUnkeptText(title)) {
+        ShowInformation(UnkeptTextMessage(*unkept, QStringLiteral("group name")));
+        nameedit->setFocus();
+        return false;
+    }
     const QString name = TrimmedText(nameedit->text());
     if ((name.isEmpty() || name == UnnamedGroup()) &&
         !AskVerify(QStringLiteral("The group is unnamed.\r\rAre you sure you want to proceed?")))
@@ -335,7 +364,9 @@ void Teditform::okbuttonClick()
 void Teditform::CloseAfterQuery()
 {
     if (changed_ && AskVerify(QStringLiteral("Items have been changed. Do you want to keep the changes?"))) {
-        done(OkAction() ? QDialog::Accepted : QDialog::Rejected);
+        // No to the Ok action's own question means "take me back to fix it": the window stays open.
+        if (OkAction())
+            done(QDialog::Accepted);
         return;
     }
     done(QDialog::Rejected);

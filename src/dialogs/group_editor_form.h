@@ -19,10 +19,12 @@ namespace tessel {
 class TMyCheckListBox;
 }
 
-// The group editor: one group's name and its items, edited on a private copy (workingitems) that the
-// main window takes back only when the editor closes with Ok. Items are added and edited through the
-// item editor, deleted, moved up and down, duplicated, moved or copied to another group, given the
-// first item's propagation setting, and run one at a time with the editor's own Pause and Stop.
+// The group editor: one group's name and its items, edited on a private copy (workingitems); when it
+// closes with Ok the caller takes Result() and puts it back into the group it opened the editor on.
+// Items are added and edited through the item editor, deleted, moved up and down, duplicated, moved or
+// copied to another group, given the first item's propagation setting, and run one at a time with the
+// editor's own Pause and Stop. While a window of its own (a question, the item editor, a chooser) is
+// open above it, its commands only beep: nothing can change the line that window works on.
 namespace tessel::dialogs {
 
 // What the editor needs from the program around it.
@@ -50,10 +52,13 @@ public:
     // Shows an existing group: its name, one line per item (ordinal and line text, checked when
     // enabled), the first line selected; workingitems receives copies of its items.
     void ShowGroup(const tbackupgroup &group);
-    // The 1-based line selected whenever the window becomes active; -1 for none.
+    // The 1-based line selected when the window is first activated; -1 for none.
     void SetInitItem(int line) { inititem = line; }
 
     const tbackupgroup &workingitems() const { return workingitems_; }
+    // The group as the user left it: the title record with the name as typed, then workingitems, each
+    // enabled as its line's check mark says.
+    tbackupgroup Result() const;
     bool changed() const { return changed_; }
     // A run started here is going on: every editing command only beeps.
     bool RunningItem() const { return runningitem_; }
@@ -114,12 +119,19 @@ private:
     void CreateControls();
     void CreateMenu();
     void PlaceControls();
-    // True (after the beep) when a run is going on and editing must wait.
+    // True (after the beep) when a run is going on, or a window is open above this one, and editing
+    // must wait.
     bool RefusedDuringRun();
     void EditItem(bool editmode);
     void deleteitem(int row);
     void AppendLine(const titemrecord &item);
+    // The line's text (ordinal and line text), check mark and tooltip for the record.
+    void SetLine(int row, int ordinal, const titemrecord &item);
     void SwapLines(int first, int second);
+    // Every line carries a key of its own, so that a result coming back from a window that was open
+    // meanwhile finds its line again; -1 when the line is gone.
+    quint64 LineKey(int row) const;
+    int RowOfLineKey(quint64 key) const;
     // The Ok checks; true when the window may close with Ok.
     bool OkAction();
     // Closes with Cancel, first asking whether changed items are kept.
@@ -132,6 +144,7 @@ private:
     bool changed_ = false;
     bool runningitem_ = false;
     bool timerdone_ = false;
+    quint64 lastlinekey_ = 0;
 };
 
 } // namespace tessel::dialogs

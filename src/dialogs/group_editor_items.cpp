@@ -8,6 +8,7 @@
 #include "config/item_line_text.h"
 #include "config/move_targets.h"
 #include "dialogs/form_helpers.h"
+#include "dialogs/item_columns_delegate.h"
 #include "dialogs/item_editor_form.h"
 #include "dialogs/move_form.h"
 #include "dialogs/results_form.h"
@@ -22,10 +23,42 @@
 
 namespace tessel::dialogs {
 
+namespace {
+
+constexpr int kLineKeyRole = Qt::UserRole + 1;
+
+} // namespace
+
 void Teditform::AppendLine(const titemrecord &item)
 {
-    itemslb->addItem(ItemLineText(itemslb->count() + 1, item));
-    itemslb->setChecked(itemslb->count() - 1, item.itemenabled);
+    const int ordinal = itemslb->count() + 1;
+    itemslb->addItem(QString());
+    itemslb->item(ordinal - 1)->setData(kLineKeyRole, ++lastlinekey_);
+    SetLine(ordinal - 1, ordinal, item);
+}
+
+void Teditform::SetLine(int row, int ordinal, const titemrecord &item)
+{
+    QListWidgetItem *line = itemslb->item(row);
+    line->setText(ItemLineText(ordinal, item));
+    // The columns may cut a long path short; the whole of it is a pointer's rest away.
+    line->setToolTip(ItemColumnsDelegate::LineToolTip(item));
+    itemslb->setChecked(row, item.itemenabled);
+}
+
+quint64 Teditform::LineKey(int row) const
+{
+    const QListWidgetItem *line = itemslb->item(row);
+    return line ? line->data(kLineKeyRole).toULongLong() : 0;
+}
+
+int Teditform::RowOfLineKey(quint64 key) const
+{
+    for (int row = 0; key != 0 && row < itemslb->count(); ++row) {
+        if (LineKey(row) == key)
+            return row;
+    }
+    return -1;
 }
 
 void Teditform::addbuttonClick()
@@ -50,6 +83,7 @@ void Teditform::EditItem(bool editmode)
     const int row = itemslb->currentRow();
     if (editmode && row < 0)
         return;
+    const quint64 key = editmode ? LineKey(row) : 0;
 
     Tedititemform itemform(state.documentsfolder, false, this);
     SetWindowFontSize(&itemform, state.mainfontsize);
@@ -70,10 +104,11 @@ void Teditform::EditItem(bool editmode)
     if (built.sourcenotfolder)
         ShowInformation(PropagationNeedsFolderWarning());
     state.showadvancedoptions = itemform.advancedoptionscb->isChecked();
-    if (editmode) {
-        workingitems_[static_cast<std::size_t>(row)] = built.record;
-        itemslb->item(row)->setText(ItemLineText(row + 1, built.record));
-        itemslb->setChecked(row, built.record.itemenabled);
+    // The edited line, wherever it stands now; should it be gone, the item is kept as a new line.
+    const int edited = editmode ? RowOfLineKey(key) : -1;
+    if (edited >= 0) {
+        workingitems_[static_cast<std::size_t>(edited)] = built.record;
+        SetLine(edited, edited + 1, built.record);
     } else {
         workingitems_.push_back(built.record);
         AppendLine(built.record);
@@ -109,15 +144,11 @@ void Teditform::SwapLines(int first, int second)
 {
     std::swap(workingitems_[static_cast<std::size_t>(first)],
               workingitems_[static_cast<std::size_t>(second)]);
-    QListWidgetItem *a = itemslb->item(first);
-    QListWidgetItem *b = itemslb->item(second);
-    const QString text = a->text();
-    const Qt::CheckState check = a->checkState();
-    // The records are swapped first, so each check mark written below agrees with its new record.
-    a->setText(b->text());
-    a->setCheckState(b->checkState());
-    b->setText(text);
-    b->setCheckState(check);
+    // The lines trade places whole: text, check mark, tooltip and key go with them.
+    const int low = qMin(first, second);
+    const int high = qMax(first, second);
+    QListWidgetItem *lower = itemslb->takeItem(high);
+    itemslb->insertItem(low, lower);
 }
 
 void Teditform::UpDownClick(bool up)
@@ -140,9 +171,9 @@ void Teditform::MoveOrCopyClick(bool copying)
     if (RefusedDuringRun())
         return;
     ProgramState &state = *context_.state;
-    const int row = itemslb->currentRow();
-    if (state.groupcount == 0 || row < 0)
+    if (state.groupcount == 0 || itemslb->currentRow() < 0)
         return;
+    const quint64 key = LineKey(itemslb->currentRow());
     if (state.groupcount < 2) {
         ShowInformation(QStringLiteral("No other groups."));
         return;
@@ -156,7 +187,8 @@ void Teditform::MoveOrCopyClick(bool copying)
     if (moveform.exec() != QDialog::Accepted)
         return;
     const int target = moveform.ChosenGroup();
-    if (target < 0 || target >= state.groupcount)
+    const int row = RowOfLineKey(key);
+    if (target < 0 || target >= state.groupcount || row < 0)
         return;
     state.groups[static_cast<std::size_t>(target)].push_back(workingitems_[static_cast<std::size_t>(row)]);
     if (!copying)

@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "config/item_line_text.h"
 #include "dialogs/form_helpers.h"
+#include "widgets/modal_windows.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -32,7 +33,8 @@ QPushButton *Button(QWidget *parent, const QString &text, const QRect &place)
 {
     auto *button = new QPushButton(text, parent);
     button->setGeometry(place);
-    button->setAutoDefault(false);
+    // Enter presses the focused button; elsewhere it presses Ok, the default.
+    button->setAutoDefault(true);
     return button;
 }
 
@@ -183,7 +185,7 @@ Tedititemform::Tedititemform(const QString &documentsfolder, bool registrymode, 
         });
     }
     connect(okbutton, &QPushButton::clicked, this, &Tedititemform::okbuttonClick);
-    connect(cancelbutton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancelbutton, &QPushButton::clicked, this, &Tedititemform::reject);
     connect(copybutton, &QPushButton::clicked, this, &Tedititemform::copybuttonClick);
     connect(browseforfolderbuttton, &QPushButton::clicked, this, &Tedititemform::browseforfolderbutttonClick);
     connect(browsebuttton2, &QPushButton::clicked, this, &Tedititemform::browsebuttton2Click);
@@ -191,6 +193,9 @@ Tedititemform::Tedititemform(const QString &documentsfolder, bool registrymode, 
 
     ShowAdvancedControls(false);
     NameControlsForScreenReaders(this);
+    // Two buttons share a caption; read out, each says which box it fills.
+    browseforfolderbuttton->setAccessibleName(QStringLiteral("Browse for source folder"));
+    browsebuttton2->setAccessibleName(QStringLiteral("Browse for destination folder"));
     FitToFont();
     setFixedSize(kClientWidth, kClientHeight);
 }
@@ -304,8 +309,33 @@ ItemEditorChoices Tedititemform::Choices() const
     return choices;
 }
 
+QString Tedititemform::TextFieldName(ItemText field) const
+{
+    QString name = QStringLiteral("item name");
+    if (field != ItemText::Title)
+        name = SpokenCaption((field == ItemText::Source ? sourcelabel : Label2)->text());
+    // In a sentence: "source", "file to execute", "location of ERUNT.EXE".
+    if (!name.isEmpty())
+        name[0] = name[0].toLower();
+    return name;
+}
+
 void Tedititemform::okbuttonClick()
 {
+    if (ModalWindowAbove(this))
+        return;
+    // What the settings file would change is refused before anything is asked.
+    titemrecord stored = BuildItemRecord(Choices()).record;
+    if (registrymode_)
+        stored.source = RegistryMarker() + Edit1->text();
+    if (const std::optional<UnkeptText> unkept = FirstUnkeptText(stored)) {
+        ShowInformation(UnkeptTextMessage(*unkept, TextFieldName(unkept->field)));
+        (unkept->field == ItemText::Title    ? nameedit
+         : unkept->field == ItemText::Source ? Edit1
+                                             : Edit2)
+            ->setFocus();
+        return;
+    }
     for (const QString &problem : ItemValidationProblems(Choices(), registrymode_)) {
         if (!AskVerify(ValidationQuestion(problem)))
             return;
@@ -315,7 +345,7 @@ void Tedititemform::okbuttonClick()
 
 void Tedititemform::copybuttonClick()
 {
-    if (!workingitems_ || workingitems_->empty())
+    if (ModalWindowAbove(this) || !workingitems_ || workingitems_->empty())
         return;
     const titemrecord &last = workingitems_->back();
     // Everything but the operation first, then the operation, as its click reaction arranges the window.
@@ -323,6 +353,12 @@ void Tedititemform::copybuttonClick()
     choices.executefile = executerb->isChecked();
     SetChoices(choices);
     (last.executefile ? executerb : filerb)->setChecked(true);
+}
+
+void Tedititemform::reject()
+{
+    if (!ModalWindowAbove(this))
+        QDialog::reject();
 }
 
 QString Tedititemform::StartFolder(const QString &text, const QString &fallback) const
@@ -338,6 +374,8 @@ QString Tedititemform::StartFolder(const QString &text, const QString &fallback)
 
 void Tedititemform::BrowseFolderInto(QLineEdit *edit, const QString &title, bool allowNewFolder)
 {
+    if (ModalWindowAbove(this))
+        return;
     const QString chosen =
         BrowseForFolder(title, StartFolder(edit->text(), documentsfolder_), allowNewFolder);
     if (!chosen.isEmpty())
@@ -356,6 +394,8 @@ void Tedititemform::browsebuttton2Click()
 
 void Tedititemform::browseforfilebuttonClick()
 {
+    if (ModalWindowAbove(this))
+        return;
     QString title = QStringLiteral("Select file to backup");
     QString filter = QStringLiteral("All files|*.*");
     QString start = documentsfolder_;

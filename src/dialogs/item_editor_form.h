@@ -3,6 +3,7 @@
 #include "config/backup_item.h"
 #include "config/group_table.h"
 #include "config/item_editor_rules.h"
+#include "config/stored_text.h"
 
 #include <QDialog>
 
@@ -72,11 +73,16 @@ public:
     void browsebuttton2Click();
     void browseforfilebuttonClick();
 
+    // Cancel, Escape and the close box; nothing while a window of its own is open above it.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    // A text field's name as the window shows it, for messages about it ("source", "parameters").
+    QString TextFieldName(ItemText field) const;
     // Sizes the captions to the window's font and keeps the edit boxes clear of their labels and of the
     // buttons beside them; the callers set the font size after building the window.
     void FitToFont();

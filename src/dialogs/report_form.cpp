@@ -26,6 +26,9 @@ Treportform::Treportform(QWidget *parent)
     Memo1->setTextInteractionFlags(Qt::NoTextInteraction);
     Memo1->installEventFilter(this);
     Memo1->clear();
+    // It never takes the focus, so a screen reader reaches it by going through the window: it needs a
+    // name of its own.
+    Memo1->setAccessibleName(QStringLiteral("Failed entries"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -2,21 +2,26 @@
 
 #include "common/messages.h"
 #include "common/paths.h"
-#include "common/shell.h"
 #include "help/ansi_text.h"
+#include "help/help_link_opener.h"
+#include "help/help_links.h"
 #include "help/html_renderer.h"
+#include "help/line_breaks.h"
 #include "help/rich_edit.h"
 #include "widgets/form_placement.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextLayout>
 
@@ -35,8 +40,6 @@ void ApplyColors(RichEdit &display, int color, int background)
     if (background != THelpDisplay::kNoColor)
         display.SetSelBackColor(background);
 }
-
-const QString kFilePrefix = QStringLiteral("file:///");
 
 // Only text that is underlined and nothing else is a link's text.
 bool ExactlyUnderline(const QTextCharFormat &format)
@@ -64,6 +67,8 @@ THelpDisplay::THelpDisplay(QWidget *owner)
     setAcceptRichText(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Nothing can be scrolled sideways: a word wider than the text breaks where the line ends.
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
     FItalicHeading = true;
@@ -129,6 +134,9 @@ void THelpDisplay::InputHTML(const QString &html, bool clearing, const QString &
     loading = true;
     if (clearing)
         Clear(); // also the contents and the history, which the renderer does not know of
+    // Names in the page's links are looked up beside the file the page came from.
+    if (clearing || !styleSheetFolder.isEmpty())
+        linkFolder_ = styleSheetFolder;
     {
         RichEdit display(this);
         RenderHTML(display, html, false, kLinkColor, styleSheetFolder, FURLs,
@@ -427,7 +435,14 @@ QString THelpDisplay::VisibleText() const
             text += QStringLiteral("\r\n");
         }
     }
-    return text;
+    return WithoutAddedBreaks(text);
+}
+
+QMimeData *THelpDisplay::createMimeDataFromSelection() const
+{
+    auto *data = new QMimeData;
+    data->setText(WithoutAddedBreaks(textCursor().selection().toPlainText()));
+    return data;
 }
 
 void THelpDisplay::AddMainHeading(const QString &text, int color, int background)
@@ -548,7 +563,9 @@ int THelpDisplay::CharacterAt(const QPoint &viewportPoint) const
         const QTextLine line = lines->lineAt(i);
         if (local.y() < line.y() || local.y() >= line.y() + line.height())
             continue;
-        if (local.x() < line.x() || local.x() >= line.x() + line.naturalTextWidth())
+        // Where the text really stands: a centred or right-aligned line starts further right.
+        const QRectF text = line.naturalTextRect();
+        if (local.x() < text.left() || local.x() >= text.right())
             return -1;
         const int c = block.position() + line.xToCursor(local.x(), QTextLine::CursorOnCharacter);
         return c < document()->characterCount() - 1 ? c : -1;
@@ -590,14 +607,17 @@ void THelpDisplay::mouseMoveEvent(QMouseEvent *event)
 
 void THelpDisplay::mousePressEvent(QMouseEvent *event)
 {
-    const int c = CharacterAt(event->position().toPoint());
-    const bool onLink = c >= 0 && LinkStartingBefore(c) >= 0;
-    if (onLink) {
-        PressAt(c);
-        return;
+    // The left button follows a link; the right one opens the copy menu where the pointer is, on a link
+    // too, without going anywhere.
+    if (event->button() == Qt::LeftButton) {
+        const int c = CharacterAt(event->position().toPoint());
+        if (c >= 0 && LinkStartingBefore(c) >= 0) {
+            PressAt(c);
+            return;
+        }
     }
     // Elsewhere the left button selects text, as in any reader.
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
         QTextEdit::mousePressEvent(event);
 }
 
@@ -648,29 +668,24 @@ void THelpDisplay::OpenLinkEntry(const TLinkTableItem &item, int origin)
         }
         return;
     }
-    switch (item.entry.kind) {
-    case kImagePlaceholder:
-        if (QFileInfo::exists(text))
-            ShellOpen(text);
-        else
-            ShowInformation(QStringLiteral("File (image) not found:\r\n\r\n") + text);
-        break;
-    case kFileLink: {
-        QString name = text;
-        if (name.startsWith(kFilePrefix, Qt::CaseInsensitive))
-            name.remove(0, kFilePrefix.size());
-        if (QFileInfo::exists(name))
-            ShellOpen(name);
-        else
-            ShowInformation(QStringLiteral("File not found:\r\n\r\n") + name);
-        break;
+    if (item.entry.kind != kImagePlaceholder && item.entry.kind != kFileLink &&
+        item.entry.kind != kLinkTarget)
+        return;
+    const HelpLinkAction action = DecideHelpLink(text, linkFolder_, item.entry.kind == kImagePlaceholder);
+    if (action.kind == HelpLinkAction::Refuse)
+        ShowInformation(action.message);
+    else
+        OpenHelpTarget(action.target);
+}
+
+void THelpDisplay::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The menu offers Copy: where copying is not allowed there is no menu either.
+    if (!FAllowCopy) {
+        event->accept();
+        return;
     }
-    case kLinkTarget:
-        ShellOpen(text);
-        break;
-    default:
-        break;
-    }
+    QTextEdit::contextMenuEvent(event);
 }
 
 void THelpDisplay::focusInEvent(QFocusEvent *event)

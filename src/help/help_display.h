@@ -109,8 +109,11 @@ public:
     int CmToPixels(double cm) const;
 
 protected:
+    // Copying takes the text as written: without the breaks added to very long words.
+    QMimeData *createMimeDataFromSelection() const override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
 
 private:
@@ -143,6 +146,7 @@ private:
     QString FHTML;
     bool FRefreshing = false;
     bool loading = false;
+    QString linkFolder_; // the folder of the file the text came from; relative link names are in it
 
     // Entries with a length, ordered by start, with the furthest end reached so far: a pointer move
     // finds the entry under it without walking the table.

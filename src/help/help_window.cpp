@@ -2,8 +2,10 @@
 
 #include "common/messages.h"
 #include "help/help_display.h"
+#include "help/line_breaks.h"
 #include "widgets/about_dialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -22,6 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace tessel::help {
 
@@ -128,10 +131,14 @@ void Thelpdialog::CreateControls()
     findbtn = FlatButton(this, QStringLiteral("&Search"), QStringLiteral("Search the document"), {57, 23});
     closebtn = new QPushButton(QStringLiteral("&Close"), this);
     closebtn->resize(75, 34);
+    // No default button: Enter in the text must not close the window (Escape does). A focused button
+    // is pressed by Enter all the same (HandleKey).
+    closebtn->setAutoDefault(false);
     aboutbtn = new QPushButton(QStringLiteral("?"), this);
     aboutbtn->setToolTip(QStringLiteral("About this help viewer"));
     aboutbtn->setAccessibleName(QStringLiteral("About this help viewer"));
     aboutbtn->setGeometry(kListLeft, 452, 25, 25);
+    aboutbtn->setAutoDefault(false);
     aboutbtn->setVisible(false);
     sb = new QStatusBar(this);
     customGrip_ = new QSizeGrip(this);
@@ -225,14 +232,27 @@ QString Thelpdialog::Text() const
 void Thelpdialog::SetText(const QString &text)
 {
     Clear();
-    HelpDisplay->setPlainText(text);
+    int unbroken = 0;
+    HelpDisplay->setPlainText(WithBreakOpportunities(text, unbroken));
     UpdateContents();
+}
+
+void Thelpdialog::LayOutForRendering()
+{
+    FormResize();
+    if (isVisible())
+        return;
+    // Not shown yet, the display has not been laid out at the size the window already has: rules and
+    // pictures sized in percent would be measured against a default viewport. It is laid out now.
+    QResizeEvent laidOut(HelpDisplay->size(), QSize());
+    QCoreApplication::sendEvent(HelpDisplay, &laidOut);
 }
 
 void Thelpdialog::SetHTML(const QString &html)
 {
     if (html.isEmpty())
         return;
+    LayOutForRendering();
     htmlSet_ = true;
     HelpDisplay->SetHTML(html);
     UpdateContents();
@@ -300,6 +320,7 @@ void Thelpdialog::ScrollToLine(int line)
 
 bool Thelpdialog::AddHTMLFromFile(const QString &fileName, bool clearing)
 {
+    LayOutForRendering();
     const bool loaded = HelpDisplay->LoadHTMLFromFile(fileName, clearing);
     if (loaded)
         UpdateContents();
@@ -308,6 +329,7 @@ bool Thelpdialog::AddHTMLFromFile(const QString &fileName, bool clearing)
 
 void Thelpdialog::AddHTML(const QString &html, bool clearing)
 {
+    LayOutForRendering();
     HelpDisplay->InputHTML(html, clearing, QString());
     UpdateContents();
 }
@@ -457,6 +479,13 @@ bool Thelpdialog::HandleKey(QKeyEvent *event)
             close();
             return true;
         }
+        // Enter presses the button that has the focus; in the text it does nothing (the window has no
+        // default button, so Enter can never close it by surprise).
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (auto *button = qobject_cast<QAbstractButton *>(focusWidget()); button && button->isVisible())
+                button->animateClick();
+            return true;
+        }
         return false;
     }
     if (modifiers == Qt::ControlModifier) {
@@ -520,6 +549,37 @@ void Thelpdialog::keyPressEvent(QKeyEvent *event)
 {
     if (!HandleKey(event))
         QDialog::keyPressEvent(event);
+}
+
+bool Thelpdialog::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowBlocked)
+        StepBackForModalWindow(true);
+    else if (event->type() == QEvent::WindowUnblocked)
+        StepBackForModalWindow(false);
+    return QDialog::event(event);
+}
+
+void Thelpdialog::StepBackForModalWindow(bool blocked)
+{
+    QWindow *window = windowHandle();
+    if (!window || ShowingModally || !windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        return;
+    if (!blocked) {
+        window->setFlag(Qt::WindowStaysOnTopHint, true);
+        return;
+    }
+    // A question of the help window's own belongs to it and stands over it anyway.
+    QWindow *modal = QGuiApplication::modalWindow();
+    if (!modal || window->isAncestorOf(modal, QWindow::IncludeTransients))
+        return;
+    // Any other modal window of the program (the results of a run, a question, an editor) must not
+    // open unseen behind help, with the program seemingly frozen: help gives up its place on top and
+    // goes behind, until that window is gone.
+    window->setFlag(Qt::WindowStaysOnTopHint, false);
+    window->lower();
+    modal->raise();
+    modal->requestActivate();
 }
 
 void Thelpdialog::PrepareToShow(bool modal)

@@ -117,6 +117,7 @@ signals:
     void Closed(Thelpdialog *window);
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -127,6 +128,10 @@ protected:
 private:
     void CreateControls();
     void FormResize();
+    // Lays the controls out at the window's size before text is rendered into a window not shown yet.
+    void LayOutForRendering();
+    // While another modal window of the program is open, help does not stay on top of it.
+    void StepBackForModalWindow(bool blocked);
     bool HandleKey(QKeyEvent *event);
     void ApplyColors(const QColor &window, const QColor &display, const QColor &displayText,
                      const QColor &list, const QColor &listText);

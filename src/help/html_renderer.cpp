@@ -7,6 +7,8 @@
 #include "help/render_text_tags.h"
 #include "help/text_reading.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 
 #include <functional>
@@ -14,6 +16,8 @@
 namespace tessel::help {
 
 namespace {
+
+constexpr qint64 kServeEveryMs = 50;
 
 using TagHandler = std::function<void(RenderState &)>;
 
@@ -178,7 +182,15 @@ void RenderHTML(RichEdit &display, const QString &html, bool clearing, int linkC
         links.clear();
     }
     const qsizetype n = state.source.size();
+    QElapsedTimer sinceServed;
+    sinceServed.start();
     while (position < n) {
+        // A very large page takes a while: the rest of the program is served now and then. Input waits,
+        // so that nothing reaches the display while it is half rendered.
+        if (sinceServed.elapsed() >= kServeEveryMs && QCoreApplication::instance()) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sinceServed.restart();
+        }
         if (state.source[position] != u'<') {
             if (state.inScript || state.inHead)
                 ++position;

@@ -1,5 +1,6 @@
 #include "help/render_structure.h"
 
+#include "help/help_links.h"
 #include "help/text_reading.h"
 
 #include <QCoreApplication>
@@ -180,8 +181,11 @@ void DoA(RenderState &state)
                 href.prepend(QStringLiteral("http://"));
             entry.kind = kLinkTarget;
         } else {
-            if (QFileInfo(href).isFile())
-                href.prepend(QStringLiteral("file:///"));
+            // A name is a file beside the help file (or at its absolute place), never one in the
+            // current folder; the link keeps the full path, so the status bar shows where it leads.
+            const QString file = HelpFilePath(href, state.styleSheetFolder);
+            if (!file.isEmpty() && QFileInfo(file).isFile())
+                href = QStringLiteral("file://") + file;
             if (href.startsWith(u"file:///", Qt::CaseInsensitive)) {
                 edit.InsertText(QStringLiteral("[FILE] "));
                 entry.kind = kFileLink;
@@ -230,8 +234,9 @@ void DoIMG(RenderState &state)
     const std::optional<int> height = PictureDimension(GetAttr(state, u"HEIGHT"), edit.ClientHeight());
 
     bool inserted = false;
-    if (QFileInfo(src).isFile() && IsJpegName(src)) {
-        const QImage picture = state.pictures.Picture(src, width, height);
+    const QString file = HelpFilePath(src, state.styleSheetFolder);
+    if (!file.isEmpty() && QFileInfo(file).isFile() && IsJpegName(file)) {
+        const QImage picture = state.pictures.Picture(file, width, height);
         if (!picture.isNull()) {
             edit.InsertPicture(picture);
             edit.SetSelStart(edit.SelStart() + 1);
@@ -245,10 +250,11 @@ void DoIMG(RenderState &state)
         const QString placeholder = QStringLiteral("[IMAGE: \"") + alt + QStringLiteral("\"]");
         TLinkEntry entry;
         entry.start = edit.SelStart();
-        entry.length = int(placeholder.size());
         entry.kind = kImagePlaceholder;
-        state.links.append({src, entry});
         edit.InsertText(placeholder);
+        // What the text took in the display, breaks added to a very long one included.
+        entry.length = edit.SelStart() - entry.start;
+        state.links.append({src, entry});
     }
     RestoreLinkSave(state);
 }

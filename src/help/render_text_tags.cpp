@@ -1,11 +1,9 @@
 #include "help/render_text_tags.h"
 
+#include "help/help_links.h"
 #include "help/html_color.h"
 #include "help/tag_values.h"
 #include "help/text_reading.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 #include <cmath>
 
@@ -283,12 +281,10 @@ void DoLINK(RenderState &state)
     const QString href = GetAttr(state, u"HREF");
     if (GetAttr(state, u"REL").toUpper() != u"STYLESHEET" || href.isEmpty())
         return;
-    if (QFileInfo(href).isFile()) {
-        state.styleSheet.LoadCSSFromFile(href);
-    } else if (!state.styleSheetFolder.isEmpty()) {
-        // The same file a change into the folder would find, without changing the process's folder.
-        state.styleSheet.LoadCSSFromFile(QDir(state.styleSheetFolder).absoluteFilePath(href));
-    }
+    // Like every name in a page: beside the help file, never in whatever folder the program runs in.
+    const QString file = HelpFilePath(href, state.styleSheetFolder);
+    if (!file.isEmpty())
+        state.styleSheet.LoadCSSFromFile(file);
 }
 
 void DoBLOCKQUOTE(RenderState &state)

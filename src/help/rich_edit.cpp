@@ -1,5 +1,7 @@
 #include "help/rich_edit.h"
 
+#include "help/line_breaks.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QAtomicInteger>
 #include <QFontMetrics>
@@ -177,7 +179,8 @@ void RichEdit::AppendLine(const QString &text)
     TextChangedAt(end.position());
     if (!end.block().text().isEmpty())
         end.insertBlock();
-    end.insertText(text);
+    int unbroken = 0;
+    end.insertText(WithBreakOpportunities(text, unbroken));
 }
 
 int RichEdit::GetSelBackColor() const
@@ -237,6 +240,7 @@ void RichEdit::SetSelStart(int position)
     position = std::clamp(position, 0, std::max(last, 0));
     if (position == cursor_.position())
         return;
+    unbroken_ = 0;
     cursor_.setPosition(position);
     insertion_ = FormatAtCaret();
 }
@@ -331,8 +335,9 @@ bool RichEdit::CaretLineBlank() const
     return true;
 }
 
-void RichEdit::InsertText(const QString &text)
+void RichEdit::InsertText(const QString &insertedText)
 {
+    const QString text = WithBreakOpportunities(insertedText, unbroken_);
     TextChangedAt(cursor_.position());
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -358,6 +363,7 @@ void RichEdit::SettleEmptyParagraph()
 
 void RichEdit::NewLine()
 {
+    unbroken_ = 0;
     TextChangedAt(cursor_.position());
     SettleEmptyParagraph();
     cursor_.insertBlock(cursor_.blockFormat(), insertion_);
@@ -365,6 +371,7 @@ void RichEdit::NewLine()
 
 void RichEdit::InsertPicture(const QImage &image)
 {
+    unbroken_ = 0;
     TextChangedAt(cursor_.position());
     static QAtomicInteger<quint64> pictureCount;
     const QString name = QStringLiteral("tessel-picture:%1").arg(pictureCount.fetchAndAddRelaxed(1) + 1);
@@ -428,6 +435,7 @@ void RichEdit::Clear()
         cursor_.endEditBlock();
     edit_->document()->clear();
     blankScan_ = {};
+    unbroken_ = 0;
     cursor_ = QTextCursor(edit_->document());
     if (updateDepth_ > 0)
         cursor_.beginEditBlock();

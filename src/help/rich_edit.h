@@ -59,7 +59,8 @@ public:
     bool CaretOnFirstLine() const;
     bool CaretLineBlank() const;
 
-    // Inserts at the caret; CR LF, CR and LF each break the paragraph once.
+    // Inserts at the caret; CR LF, CR and LF each break the paragraph once. A word too long to lay out
+    // quickly gets places to break (line_breaks.h).
     void InsertText(const QString &text);
     void NewLine();
     void InsertPicture(const QImage &image);
@@ -115,6 +116,7 @@ private:
         bool hasText = false;
     };
     mutable BlankScan blankScan_;
+    int unbroken_ = 0; // characters without a place to break right before the caret
 };
 
 } // namespace tessel::help

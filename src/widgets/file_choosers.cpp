@@ -1,15 +1,24 @@
 #include "widgets/file_choosers.h"
 
-#include <QApplication>
+#include "widgets/modal_windows.h"
+
+#include <QPointer>
 
 namespace tessel {
 namespace {
 
-QString SelectedPath(QFileDialog &dialog)
+// The chooser may go with its owner while it is open; then nothing was chosen.
+QString SelectedPath(std::unique_ptr<QFileDialog> dialog)
 {
-    if (dialog.exec() != QDialog::Accepted)
+    const QPointer<QFileDialog> alive(dialog.get());
+    const int result = dialog->exec();
+    if (!alive) {
+        (void)dialog.release(); // already destroyed with its owner
         return {};
-    const QStringList chosen = dialog.selectedFiles();
+    }
+    if (result != QDialog::Accepted)
+        return {};
+    const QStringList chosen = dialog->selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.front();
 }
 
@@ -18,19 +27,19 @@ class FileChooserPort final : public ChooserPort
 public:
     QString BrowseForFolder(const QString &title, const QString &initialFolder, bool allowNewFolder) override
     {
-        return SelectedPath(*CreateFolderDialog(title, initialFolder, allowNewFolder));
+        return SelectedPath(CreateFolderDialog(title, initialFolder, allowNewFolder));
     }
 
     QString ChooseFileToOpen(const QString &title, const QString &filter,
                              const QString &initialFolder) override
     {
-        return SelectedPath(*CreateOpenFileDialog(title, filter, initialFolder));
+        return SelectedPath(CreateOpenFileDialog(title, filter, initialFolder));
     }
 };
 
 std::unique_ptr<QFileDialog> CreateDialog(const QString &title, const QString &initialFolder)
 {
-    auto dialog = std::make_unique<QFileDialog>(QApplication::activeWindow(), title, initialFolder);
+    auto dialog = std::make_unique<QFileDialog>(OwnerForNewWindow(), title, initialFolder);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     return dialog;

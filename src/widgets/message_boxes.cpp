@@ -1,10 +1,12 @@
 #include "widgets/message_boxes.h"
 
 #include "common/application_info.h"
+#include "widgets/modal_windows.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 
 namespace tessel {
 namespace {
@@ -52,17 +54,30 @@ void SetTexts(QMessageBox &box, const QString &message, const QString &detail)
     }
 }
 
+// Shows the box until it is answered. Its owner may go while it is open (the program ends on a signal,
+// or the window it belongs to is closed), taking the box with it: then the box counts as unanswered.
+int ShowModally(std::unique_ptr<QMessageBox> box)
+{
+    const QPointer<QMessageBox> alive(box.get());
+    const int answer = box->exec();
+    if (!alive) {
+        (void)box.release(); // already destroyed with its owner
+        return QMessageBox::NoButton;
+    }
+    return answer;
+}
+
 class MessageBoxPort final : public MessagePort
 {
 public:
     void ShowInformation(const QString &message, const QString &detail, int x, int y) override
     {
-        CreateInformationBox(message, detail, x, y)->exec();
+        ShowModally(CreateInformationBox(message, detail, x, y));
     }
 
     bool AskVerify(const QString &message, const QString &detail) override
     {
-        return CreateVerifyBox(message, detail)->exec() == QMessageBox::Yes;
+        return ShowModally(CreateVerifyBox(message, detail)) == QMessageBox::Yes;
     }
 };
 
@@ -75,7 +90,7 @@ std::unique_ptr<MessagePort> CreateMessageBoxPort()
 
 std::unique_ptr<QMessageBox> CreateInformationBox(const QString &message, const QString &detail, int x, int y)
 {
-    auto box = std::make_unique<QMessageBox>(QApplication::activeWindow());
+    auto box = std::make_unique<QMessageBox>(OwnerForNewWindow());
     box->setWindowTitle(ApplicationTitle());
     box->setIcon(QMessageBox::NoIcon);
     SetTexts(*box, message, detail);
@@ -87,7 +102,7 @@ std::unique_ptr<QMessageBox> CreateInformationBox(const QString &message, const 
 
 std::unique_ptr<QMessageBox> CreateVerifyBox(const QString &message, const QString &detail)
 {
-    std::unique_ptr<QMessageBox> box = std::make_unique<VerifyBox>(QApplication::activeWindow());
+    std::unique_ptr<QMessageBox> box = std::make_unique<VerifyBox>(OwnerForNewWindow());
     box->setWindowTitle(QStringLiteral("Verify"));
     box->setIcon(QMessageBox::Question);
     SetTexts(*box, message, detail);

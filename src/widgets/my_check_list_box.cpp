@@ -1,5 +1,7 @@
 #include "widgets/my_check_list_box.h"
 
+#include "widgets/check_list_accessibility.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
@@ -70,6 +72,7 @@ QSize CheckListItemDelegate::sizeHint(const QStyleOptionViewItem &option, const 
 TMyCheckListBox::TMyCheckListBox(QWidget *parent)
     : QListWidget(parent)
 {
+    InstallCheckListAccessibility();
     setItemDelegate(new CheckListItemDelegate(this));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -13,6 +13,7 @@
 #include "support/window_checks.h"
 #include "widgets/my_check_list_box.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -290,6 +291,90 @@ TEST_F(MainWindowEditing, EveryGroupChangingCommandOnlyBeepsDuringARun)
     EXPECT_TRUE(choosers_.requests.empty());
 }
 
+// With a group open in the editor, every command of the main window that would change the groups
+// only beeps, however it is reached; the editor's Ok then writes into the group it was opened on.
+TEST_F(MainWindowEditing, CommandsBehindAnOpenEditorOnlyBeepAndOkWritesItsOwnGroup)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(TForm1 &)> command;
+    };
+    const Case cases[] = {
+        {"Delete", [](TForm1 &form) { test::PressAsAssistiveTool(form.deletebutton); }},
+        {"Move backup group down", [](TForm1 &form) { test::PressAsAssistiveTool(form.UpDown1Down); }},
+        {"Move backup group up", [](TForm1 &form) { test::PressAsAssistiveTool(form.UpDown1Up); }},
+        {"Add", [](TForm1 &form) { test::PressAsAssistiveTool(form.addbutton); }},
+        {"Edit", [](TForm1 &form) { test::PressAsAssistiveTool(form.editbutton); }},
+        {"Backup", [](TForm1 &form) { test::PressAsAssistiveTool(form.backupbutton); }},
+        {"Quit", [](TForm1 &form) { test::PressAsAssistiveTool(form.quitbutton); }},
+        {"Import settings", [](TForm1 &form) { form.Importsettings1->trigger(); }},
+        {"the group menu's Delete", [](TForm1 &form) { form.deletegroupitem->trigger(); }},
+        {"Run this backup group now", [](TForm1 &form) { form.Runthisbackupgroupnow1->trigger(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DataFolder folder(ThreeGroups());
+        TForm1 form({});
+        form.show();
+        form.groupslb->setCurrentRow(1);
+        const QStringList before = Rows(form);
+        bool closed = false;
+        test::WhenModal<dialogs::Teditform>([&](dialogs::Teditform &editor) {
+            const int beeps = form.BeepCount();
+            messages_.AnswerNext(true); // a question asked all the same would be answered Yes
+            c.command(form);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return form.BeepCount() == beeps + 1; }, 3000));
+            EXPECT_EQ(Rows(form), before);
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(QApplication::activeModalWidget(), &editor);
+            editor.nameedit->setText(QStringLiteral("Documents"));
+            test::PressAsAssistiveTool(editor.okbutton);
+            closed = QTest::qWaitFor([&] { return !editor.isVisible(); }, 3000);
+        });
+        form.editbutton->click();
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(messages_.asked.empty());
+        EXPECT_TRUE(choosers_.requests.empty());
+        EXPECT_EQ(Rows(form), (QStringList{"System Registry", "Documents [x]", "Photos [x]"}));
+        EXPECT_EQ(form.state().groups[1].size(), 4u);
+        EXPECT_EQ(form.state().groups[2][0].title, u"Photos");
+        messages_.asked.clear();
+    }
+}
+
+// An editor's result is committed to the group it was opened on, found again by its key wherever it
+// stands by then; a group that is gone gets the edit as a new group rather than losing it.
+TEST_F(MainWindowEditing, AnEditGoesBackToItsOwnGroupWhereverItStands)
+{
+    DataFolder folder(ThreeGroups());
+    TForm1 form({});
+    const quint64 docs = form.GroupKeyOfRow(1);
+    ASSERT_NE(docs, 0u);
+    EXPECT_EQ(form.GroupKeyOfRow(1), docs);
+    EXPECT_NE(form.GroupKeyOfRow(2), docs);
+    form.groupslb->setCurrentRow(1);
+    form.UpDown1Down->click();
+    ASSERT_EQ(form.RowOfGroupKey(docs), 2);
+
+    titemrecord title;
+    title.title = QStringLiteral("Docs edited");
+    form.CommitEditedGroup(docs, {title});
+    EXPECT_EQ(Rows(form), (QStringList{"System Registry", "Photos [x]", "Docs edited [x]"}));
+    EXPECT_EQ(form.state().groups[2].size(), 1u);
+    EXPECT_EQ(form.state().groups[1][0].title, u"Photos");
+
+    messages_.AnswerNext(true);
+    form.deletebutton->click(); // Docs edited, the selected row
+    ASSERT_EQ(form.RowOfGroupKey(docs), -1);
+    title.title = QStringLiteral("Docs again");
+    form.CommitEditedGroup(docs, {title});
+    EXPECT_EQ(Rows(form), (QStringList{"System Registry", "Photos [x]", "Docs again"}));
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].message, u"The backup group you edited no longer exists. Your changes have "
+                                          "been kept as a new group at the end of the list.");
+}
+
 TEST_F(MainWindowEditing, HundredGroupsRefuseAddButStillEdit)
 {
     QByteArray groups;
@@ -394,7 +479,19 @@ TEST_F(MainWindowEditing, ControlsCanBeReachedAndReadOut)
     TForm1 form({});
     form.show();
     EXPECT_EQ(test::UnnamedControls(&form), QStringList());
+    EXPECT_EQ(test::SameNamedControls(&form), QStringList());
     EXPECT_EQ(form.groupslb->accessibleName(), u"Backup groups");
+    // The names follow the captions: a run turns Quit into Stop, and Pause into Resume.
+    const auto spoken = [](QWidget *button) {
+        return QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(spoken(form.quitbutton), u"Quit");
+    form.SetQuitCaption(QStringLiteral("&Stop"));
+    EXPECT_EQ(spoken(form.quitbutton), u"Stop");
+    form.SetQuitCaption(QStringLiteral("&Quit"));
+    form.pausebutton->setText(QStringLiteral("&Resume"));
+    EXPECT_EQ(spoken(form.pausebutton), u"Resume");
+    form.pausebutton->setText(QStringLiteral("&Pause"));
     const QList<QWidget *> order = test::TabOrder(form.groupslb, 9);
     const QList<QWidget *> expected = {form.groupslb,     form.addbutton, form.editbutton,
                                        form.deletebutton, form.searchbtn, form.backupbutton,
@@ -416,23 +513,23 @@ TEST_F(MainWindowEditing, ControlsCanBeReachedAndReadOut)
                                  "Run this backup group now, with timestamp and plain copy", "-", "Delete"}));
 }
 
-TEST_F(MainWindowEditing, PendingItemSelectionReachesEveryLaterEdit)
+// The line a search located is selected in the edit it opened, and in no later one.
+TEST_F(MainWindowEditing, PendingItemSelectionIsUsedOnce)
 {
     DataFolder folder(ThreeGroups());
     TForm1 form({});
     form.initedititem = 3;
-    int selected = -2;
-    for (int group : {1, 2}) {
+    std::vector<int> selected;
+    for (int group : {1, 1, 2}) {
         form.groupslb->setCurrentRow(group);
         test::WhenModal<dialogs::Teditform>([&selected](dialogs::Teditform &editor) {
-            selected = editor.itemslb->currentRow();
+            selected.push_back(editor.itemslb->currentRow());
             editor.cancelbutton->click();
         });
         form.editbutton->click();
-        // Docs has a third item; Photos has only one, so its first line stays selected.
-        EXPECT_EQ(selected, group == 1 ? 2 : 0);
+        EXPECT_EQ(form.initedititem, -1);
     }
-    EXPECT_EQ(form.initedititem, 3);
+    EXPECT_EQ(selected, (std::vector<int>{2, 0, 0}));
 }
 
 TEST_F(MainWindowEditing, SearchAndLocateOpenTheEditorOnTheItemsLine)
@@ -467,8 +564,7 @@ TEST_F(MainWindowEditing, SearchAndLocateOpenTheEditorOnTheItemsLine)
     EXPECT_FALSE(find.isVisible());
     EXPECT_EQ(form.groupslb->currentRow(), 1);
     EXPECT_EQ(selected, 2);
-    // The pending selection stays until the search window is active again.
-    EXPECT_EQ(form.initedititem, 3);
+    EXPECT_EQ(form.initedititem, -1);
 
     // A group match selects the group and opens nothing.
     form.searchbtn->click();
@@ -489,6 +585,66 @@ TEST_F(MainWindowEditing, SearchAndLocateOpenTheEditorOnTheItemsLine)
     ASSERT_EQ(form.state().groupcount, 2);
     find.locatebtn->click();
     EXPECT_EQ(form.groupslb->currentRow(), 1);
+}
+
+// After a search the groups may move, go or change: Locate goes to the item that was listed, wherever
+// it stands now, or nowhere.
+TEST_F(MainWindowEditing, LocateFindsTheListedItemOrNothing)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(TForm1 &)> change;
+        int group; // the row Locate selects, -1: nothing happens
+        int line;  // the editor's selected line
+    };
+    const Case cases[] = {
+        {"nothing changed", [](TForm1 &) {}, 1, 2},
+        {"its group moved down",
+         [](TForm1 &form) {
+             form.groupslb->setCurrentRow(1);
+             form.UpDown1Down->click();
+         },
+         2, 2},
+        {"its group deleted",
+         [this](TForm1 &form) {
+             form.groupslb->setCurrentRow(1);
+             messages_.AnswerNext(true);
+             form.deletebutton->click();
+         },
+         -1, -1},
+        {"the item moved up in its group",
+         [](TForm1 &form) { std::swap(form.state().groups[1][2], form.state().groups[1][3]); }, 1, 1},
+        {"the item switched off", [](TForm1 &form) { form.state().groups[1][3].itemenabled = false; }, 1, 2},
+        {"the item renamed", [](TForm1 &form) { form.state().groups[1][3].title = QStringLiteral("Post"); },
+         -1, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DataFolder folder(ThreeGroups());
+        TForm1 form({});
+        form.show();
+        form.searchbtn->click();
+        dialogs::Tfindform &find = *form.findform;
+        find.finded->setText(QStringLiteral("mail"));
+        find.searchbtn->click();
+        ASSERT_EQ(find.ListBox1->count(), 1);
+        c.change(form);
+        form.groupslb->setCurrentRow(0);
+        int selected = -1;
+        bool opened = false;
+        const QPointer<QTimer> waiting = test::WhenModal<dialogs::Teditform>([&](dialogs::Teditform &editor) {
+            opened = true;
+            selected = editor.itemslb->currentRow();
+            EXPECT_EQ(editor.nameedit->text(), u"Docs");
+            editor.cancelbutton->click();
+        });
+        find.locatebtn->click();
+        delete waiting.data(); // no editor is coming when nothing was found
+        EXPECT_EQ(opened, c.group >= 0);
+        EXPECT_EQ(form.groupslb->currentRow(), c.group >= 0 ? c.group : 0);
+        EXPECT_EQ(selected, c.line);
+    }
 }
 
 TEST_F(MainWindowEditing, ItemRunFromTheEditorCopiesAndUsesUpPropagateOnce)

@@ -2,6 +2,7 @@
 
 #include "common/program_folders.h"
 #include "config/item_line_text.h"
+#include "dialogs/item_columns_delegate.h"
 #include "dialogs/item_editor_form.h"
 #include "dialogs/move_form.h"
 #include "dialogs/results_form.h"
@@ -134,6 +135,12 @@ TEST_F(GroupEditor, ShowsTheGroupInThreeColumnsWithReadableControls)
     EXPECT_EQ(form->nameedit->accessibleName(), u"Backup group name");
     EXPECT_EQ(form->itemslb->accessibleName(), u"Items in this group");
     EXPECT_EQ(form->upbutton->accessibleName(), u"Move item up");
+    EXPECT_EQ(test::SameNamedControls(form.get()), QStringList());
+    // "-C-" says nothing read out; a name that follows the caption does (Pause becomes Resume in a run).
+    QAccessibleInterface *copySync = QAccessible::queryAccessibleInterface(form->copysyncsettingsbutton);
+    EXPECT_EQ(copySync->text(QAccessible::Name), u"Copy the first item's propagation setting");
+    form->pausebutton->setText(QStringLiteral("&Resume"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form->pausebutton)->text(QAccessible::Name), u"Resume");
     // A pasted line break shows as the blank the settings file will store.
     form->nameedit->insert(QStringLiteral("\r\nTwo"));
     EXPECT_EQ(form->nameedit->text(), u"Docs Group  Two");
@@ -386,22 +393,31 @@ TEST_F(GroupEditor, CopySyncSettingsNeedsTwoItemsAndAConfirmation)
 
 TEST_F(GroupEditor, CloseQueryAfterAnAddedItem)
 {
+    const QString emptyQuestion =
+        QStringLiteral("The group contains no entries.\r\rAre you sure you want to proceed?");
+    const QString unnamedQuestion =
+        QStringLiteral("The group is unnamed.\r\rAre you sure you want to proceed?");
     struct Case
     {
+        const char *name;
         bool emptied;              // the added item deleted again: the Ok action then asks about it
         std::vector<bool> answers; // keep the changes?, then the Ok action's question
-        int result;
-        int questions;
+        int result;                // -1: the window stays open to be fixed
+        QString second;            // the Ok action's question, if any
     };
     const Case cases[] = {
-        {false, {false}, QDialog::Rejected, 1},
-        {false, {true}, QDialog::Accepted, 1},
-        {true, {true, false}, QDialog::Rejected, 2},
-        {true, {true, true}, QDialog::Accepted, 2},
+        {"Named", false, {false}, QDialog::Rejected, {}},
+        {"Named", false, {true}, QDialog::Accepted, {}},
+        // No to the Ok action's question takes the user back to the window, as it does after Ok.
+        {"Named", true, {true, false}, -1, emptyQuestion},
+        {"Named", true, {true, true}, QDialog::Accepted, emptyQuestion},
+        {"Unnamed backup group", false, {true, false}, -1, unnamedQuestion},
+        {"  ", false, {true, true}, QDialog::Accepted, unnamedQuestion},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         Teditform form(Context(true));
-        form.ShowGroup({Item("Named")});
+        form.ShowGroup({Item(QString::fromUtf8(c.name))});
         form.show();
         test::WhenModal<Tedititemform>([](Tedititemform &itemform) { itemform.accept(); });
         form.addbutton->click();
@@ -413,16 +429,100 @@ TEST_F(GroupEditor, CloseQueryAfterAnAddedItem)
         messages_.asked.clear();
         for (bool answer : c.answers)
             messages_.AnswerNext(answer);
-        form.close();
-        EXPECT_FALSE(form.isVisible());
-        EXPECT_EQ(form.result(), c.result);
-        ASSERT_EQ(static_cast<int>(messages_.asked.size()), c.questions);
+        QTest::keyClick(&form, Qt::Key_Escape);
+        EXPECT_EQ(form.isVisible(), c.result < 0);
+        if (c.result >= 0) {
+            EXPECT_EQ(form.result(), c.result);
+        }
+        ASSERT_EQ(static_cast<int>(messages_.asked.size()), c.second.isEmpty() ? 1 : 2);
         EXPECT_EQ(messages_.asked[0].message, u"Items have been changed. Do you want to keep the changes?");
-        if (c.questions > 1) {
-            EXPECT_EQ(messages_.asked[1].message,
-                      u"The group contains no entries.\r\rAre you sure you want to proceed?");
+        if (!c.second.isEmpty()) {
+            EXPECT_EQ(messages_.asked[1].message, c.second);
+        }
+        form.hide();
+    }
+}
+
+// Enter presses the button that has the focus; from the name box or the list it presses Ok.
+TEST_F(GroupEditor, EnterPressesTheFocusedButton)
+{
+    struct Case
+    {
+        const char *what;
+        QWidget *(*focused)(Teditform &);
+        int result;           // -1: still open
+        const char *question; // what was asked, if anything
+        bool itemeditor;      // the item editor opened
+    };
+    const Case cases[] = {
+        {"Cancel", [](Teditform &f) -> QWidget * { return f.cancelbutton; }, QDialog::Rejected, "", false},
+        {"Delete", [](Teditform &f) -> QWidget * { return f.deletebutton; }, -1,
+         "Are you sure you want to delete this backup item?", false},
+        {"Add", [](Teditform &f) -> QWidget * { return f.addbutton; }, -1, "", true},
+        {"Edit", [](Teditform &f) -> QWidget * { return f.itemeditbutton; }, -1, "", true},
+        {"the name box", [](Teditform &f) -> QWidget * { return f.nameedit; }, QDialog::Accepted, "", false},
+        {"Ok", [](Teditform &f) -> QWidget * { return f.okbutton; }, QDialog::Accepted, "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        messages_.asked.clear();
+        auto form = Existing();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        bool itemeditor = false;
+        const QPointer<QTimer> waiting =
+            test::WhenModal<Tedititemform>([&itemeditor](Tedititemform &itemform) {
+                itemeditor = true;
+                itemform.reject();
+            });
+        QWidget *focused = c.focused(*form);
+        focused->setFocus();
+        ASSERT_TRUE(focused->hasFocus());
+        QTest::keyClick(focused, Qt::Key_Return);
+        delete waiting.data();
+        EXPECT_EQ(form->isVisible(), c.result < 0);
+        if (c.result >= 0) {
+            EXPECT_EQ(form->result(), c.result);
+        }
+        EXPECT_EQ(itemeditor, c.itemeditor);
+        ASSERT_EQ(messages_.asked.size(), *c.question ? 1u : 0u);
+        if (*c.question) {
+            EXPECT_EQ(messages_.asked[0].message, QString::fromUtf8(c.question));
         }
     }
+}
+
+// With the item editor open, the group editor's commands only beep, even when a screen reader's "press"
+// reaches them; the item editor's result then lands on the line it was opened for.
+TEST_F(GroupEditor, CommandsBehindTheItemEditorOnlyBeep)
+{
+    auto form = Existing();
+    form->itemslb->setCurrentRow(1);
+    const QStringList before = Lines(*form);
+    bool edited = false;
+    test::WhenModal<Tedititemform>([&](Tedititemform &itemform) {
+        for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{
+                 form->deletebutton, form->upbutton, form->downbutton, form->addbutton, form->okbutton,
+                 form->cancelbutton, form->movebutton, form->copysyncsettingsbutton}) {
+            const int beeps = beeps_;
+            test::PressAsAssistiveTool(button);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return beeps_ == beeps + 1; }, 3000))
+                << button->text().toStdString();
+        }
+        form->Duplicateitem1->trigger();
+        EXPECT_EQ(Lines(*form), before);
+        EXPECT_TRUE(form->isVisible());
+        itemform.nameedit->setText(QStringLiteral("Pictures"));
+        itemform.Edit1->setText(folder_.path());
+        test::PressAsAssistiveTool(itemform.okbutton);
+        edited = QTest::qWaitFor([&] { return !itemform.isVisible(); }, 3000);
+    });
+    form->itemeditbutton->click();
+    EXPECT_TRUE(edited);
+    EXPECT_TRUE(messages_.asked.empty());
+    EXPECT_EQ(Lines(*form), (QStringList{"1. Letters,  /src/Letters,  /dst",
+                                         "2. Pictures,  " + folder_.path() + ",  /dst [off]",
+                                         "3. Music,  /src/Music,  /dst"}));
 }
 
 TEST_F(GroupEditor, RunsTheSelectedItemAndRefusesEditingUntilItEnds)
@@ -478,18 +578,79 @@ TEST_F(GroupEditor, RunsTheSelectedItemAndRefusesEditingUntilItEnds)
     run_.backingup = false;
 }
 
-TEST_F(GroupEditor, PreselectsTheInitialLineWhenShown)
+// The line a search located is selected when the window first shows, and only then: coming back from
+// the item editor or a question leaves the user's own selection alone.
+TEST_F(GroupEditor, PreselectsTheInitialLineOnce)
 {
     Teditform form(Context(true));
     form.ShowGroup(state_.groups[1]);
     form.SetInitItem(3);
     form.show();
     EXPECT_EQ(form.itemslb->currentRow(), 2);
+    form.itemslb->setCurrentRow(0);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QEvent activated(QEvent::ActivationChange);
+    QApplication::sendEvent(&form, &activated);
+    EXPECT_EQ(form.itemslb->currentRow(), 0);
     Teditform beyond(Context(true));
     beyond.ShowGroup(state_.groups[1]);
     beyond.SetInitItem(4);
     beyond.show();
     EXPECT_EQ(beyond.itemslb->currentRow(), 0);
+}
+
+// A column too narrow for its text shows its start and its end, so a destination can be told from
+// another one; the line's tooltip holds the whole item.
+TEST_F(GroupEditor, LongPathsKeepTheirEndsInSightAndTheTooltipHoldsThemWhole)
+{
+    const QString line =
+        QStringLiteral("1. Backup of the photo archive,  /home/anna/Pictures/archive/2019/holiday,  "
+                       "/media/anna/backup-drive/tessel/destinations/dst/a1");
+    const QFontMetrics metrics(QApplication::font());
+    const int starts[] = {20, 120, 260};
+    const QStringList shown = ItemColumnsDelegate::ShownColumns(line, metrics, starts, 400);
+    ASSERT_EQ(shown.size(), 3);
+    // Shortened in the middle: the first and the last characters are the text's own.
+    const auto keepsBothEnds = [](const QString &shortened, const QString &whole) {
+        return shortened.contains(QChar(0x2026)) && whole.startsWith(shortened.left(3)) &&
+               whole.endsWith(shortened.right(3));
+    };
+    const ItemColumns whole = SplitItemColumns(line);
+    EXPECT_TRUE(keepsBothEnds(shown[0], whole.first)) << shown[0].toStdString();
+    EXPECT_TRUE(keepsBothEnds(shown[1], whole.second)) << shown[1].toStdString();
+    EXPECT_TRUE(keepsBothEnds(shown[2], whole.third)) << shown[2].toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(shown[2]), 400 - 260);
+    // Wide enough, a text shows whole.
+    const int wide[] = {0, 1000, 2000};
+    EXPECT_EQ(ItemColumnsDelegate::ShownColumns(line, metrics, wide, 3000)[2],
+              u"  /media/anna/backup-drive/tessel/destinations/dst/a1");
+
+    auto form = Existing();
+    EXPECT_EQ(form->itemslb->item(0)->toolTip(), u"Letters\nFrom: /src/Letters\nTo: /dst");
+    titemrecord program = Item("Sync");
+    program.executefile = true;
+    program.source = QStringLiteral("/usr/bin/sync");
+    program.dest = QStringLiteral("-f");
+    EXPECT_EQ(ItemColumnsDelegate::LineToolTip(program), u"Sync\nExecute: /usr/bin/sync\nParameters: -f");
+}
+
+// A ";" in the group's name would cut it short at the next start: Ok refuses it and says why.
+TEST_F(GroupEditor, ANameTheSettingsFileCannotKeepIsRefused)
+{
+    auto form = Existing();
+    form->nameedit->setText(QStringLiteral("Docs; old"));
+    form->okbutton->click();
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(
+        messages_.shown[0].message,
+        u"A \";\" in the group name cannot be kept in the settings file: the text would be cut off there "
+        "when the program starts again.\r\rPlease remove it.");
+    EXPECT_TRUE(messages_.asked.empty());
+    form->nameedit->setText(QStringLiteral("Docs, old"));
+    form->okbutton->click();
+    EXPECT_EQ(form->result(), QDialog::Accepted);
 }
 
 TEST_F(GroupEditor, LinesReadOutWholeWithTheirCheckMarks)
@@ -502,6 +663,7 @@ TEST_F(GroupEditor, LinesReadOutWholeWithTheirCheckMarks)
         QAccessibleInterface *line = list->child(row);
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->text(QAccessible::Name), form->itemslb->item(row)->text());
+        EXPECT_EQ(line->role(), QAccessible::CheckBox);
         EXPECT_TRUE(line->state().checkable);
         EXPECT_EQ(static_cast<bool>(line->state().checked), form->itemslb->isChecked(row)) << row;
     }

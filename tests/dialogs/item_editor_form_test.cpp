@@ -63,7 +63,10 @@ TEST_F(ItemEditor, StartsAsANewCopyItemWithReadableControls)
     EXPECT_EQ(form.nameedit->accessibleName(), u"Item name");
     EXPECT_EQ(form.Edit1->accessibleName(), u"Source");
     EXPECT_EQ(form.Edit2->accessibleName(), u"Destination");
-    EXPECT_EQ(form.browseforfolderbuttton->accessibleName(), u"Browse for folder");
+    // The two "Browse for folder" buttons say which box they fill.
+    EXPECT_EQ(test::SameNamedControls(&form), QStringList());
+    EXPECT_EQ(form.browseforfolderbuttton->accessibleName(), u"Browse for source folder");
+    EXPECT_EQ(form.browsebuttton2->accessibleName(), u"Browse for destination folder");
     const QList<QWidget *> order = test::TabOrder(form.nameedit, 12);
     const QList<QWidget *> expected = {form.nameedit,
                                        form.copybutton,
@@ -214,6 +217,101 @@ TEST_F(ItemEditor, OkAsksEachProblemAndNoKeepsTheWindowOpen)
     QTest::keyClick(cancelled.nameedit, Qt::Key_Escape);
     EXPECT_FALSE(cancelled.isVisible());
     EXPECT_EQ(cancelled.result(), QDialog::Rejected);
+}
+
+// Enter presses the button that has the focus; from a box it presses Ok.
+TEST_F(ItemEditor, EnterPressesTheFocusedButton)
+{
+    struct Case
+    {
+        const char *what;
+        QWidget *(*focused)(Tedititemform &);
+        int result;        // -1: still open
+        int chooserTitles; // chooser requests made
+        int questions;     // Ok's questions asked
+    };
+    const Case cases[] = {
+        {"Cancel", [](Tedititemform &f) -> QWidget * { return f.cancelbutton; }, QDialog::Rejected, 0, 0},
+        {"Browse for source folder", [](Tedititemform &f) -> QWidget * { return f.browseforfolderbuttton; },
+         -1, 1, 0},
+        {"Browse for file", [](Tedititemform &f) -> QWidget * { return f.browseforfilebutton; }, -1, 1, 0},
+        {"Browse for destination folder", [](Tedititemform &f) -> QWidget * { return f.browsebuttton2; }, -1,
+         1, 0},
+        {"the name box", [](Tedititemform &f) -> QWidget * { return f.nameedit; }, QDialog::Accepted, 0, 0},
+        {"Ok", [](Tedititemform &f) -> QWidget * { return f.okbutton; }, QDialog::Accepted, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        choosers_.requests.clear();
+        messages_.asked.clear();
+        Tedititemform form(Path("docs"), false);
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.nameedit->setText(QStringLiteral("Docs"));
+        form.Edit1->setText(Path("data"));
+        form.Edit2->setText(Path("docs"));
+        QWidget *focused = c.focused(form);
+        focused->setFocus();
+        ASSERT_TRUE(focused->hasFocus());
+        QTest::keyClick(focused, Qt::Key_Return);
+        EXPECT_EQ(form.isVisible(), c.result < 0);
+        if (c.result >= 0) {
+            EXPECT_EQ(form.result(), c.result);
+        }
+        EXPECT_EQ(static_cast<int>(choosers_.requests.size()), c.chooserTitles);
+        EXPECT_EQ(static_cast<int>(messages_.asked.size()), c.questions);
+    }
+}
+
+// A ";" ends a text in the settings file, and a setting's key with its colon starts another: such texts
+// would change at the next start, so Ok refuses them and says why, before anything is asked.
+TEST_F(ItemEditor, TextsTheSettingsFileCannotKeepAreRefusedWithTheReason)
+{
+    struct Case
+    {
+        const char *name;
+        const char *source;
+        const char *dest;
+        bool execute;
+        QString message; // empty: accepted
+    };
+    const QString semicolon = QStringLiteral(
+        " cannot be kept in the settings file: the text would be cut off there when the program starts "
+        "again.\r\rPlease remove it.");
+    const QString key = QStringLiteral(
+        " cannot be kept in the settings file: it would be read as the start of another setting when the "
+        "program starts again.\r\rPlease change it.");
+    const Case cases[] = {
+        {"Docs; old", "", "", false, "A \";\" in the item name" + semicolon},
+        {"Docs", "/data;x", "", false, "A \";\" in the source" + semicolon},
+        {"Docs", "", "/backup;2", false, "A \";\" in the destination" + semicolon},
+        // Each box is named as the window shows it at that moment.
+        {"Docs", "", "-a;b", true, "A \";\" in the parameters" + semicolon},
+        {"Copy to Dest: home", "", "", false, "\"Dest:\" in the item name" + key},
+        {"Docs", "", "", false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages_.shown.clear();
+        messages_.asked.clear();
+        Tedititemform form(Path("docs"), false);
+        form.show();
+        (c.execute ? form.executerb : form.filerb)->setChecked(true);
+        form.nameedit->setText(QString::fromUtf8(c.name));
+        form.Edit1->setText(c.execute ? Path("data/tool") : Path("data") + QString::fromUtf8(c.source));
+        form.Edit2->setText(c.execute ? QString::fromUtf8(c.dest) : Path("docs") + QString::fromUtf8(c.dest));
+        form.okbutton->click();
+        if (!c.message.isEmpty()) {
+            ASSERT_EQ(messages_.shown.size(), 1u);
+            EXPECT_EQ(messages_.shown[0].message, c.message);
+            EXPECT_TRUE(messages_.asked.empty());
+            EXPECT_TRUE(form.isVisible());
+        } else {
+            EXPECT_TRUE(messages_.shown.empty());
+            EXPECT_EQ(form.result(), QDialog::Accepted);
+        }
+    }
 }
 
 TEST_F(ItemEditor, FolderChoosersStartNearTheTypedPathAndKeepTheRoot)

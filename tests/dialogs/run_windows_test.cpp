@@ -3,6 +3,7 @@
 #include "dialogs/results_form.h"
 #include "engine/runs_summary.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLocale>
@@ -123,6 +124,8 @@ TEST_F(RunWindowsTest, ReportWindowScrollsBothWaysButCannotBeEditedOrFocused)
     QApplication::processEvents();
 
     EXPECT_TRUE(form.Memo1->isReadOnly());
+    // It never has the focus, so a screen reader finds it by its name.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form.Memo1)->text(QAccessible::Name), u"Failed entries");
     EXPECT_GT(form.Memo1->horizontalScrollBar()->maximum(), 0);
     EXPECT_GT(form.Memo1->verticalScrollBar()->maximum(), 0);
     const QStringList lines = form.Memo1->toPlainText().split(QLatin1Char('\n'));

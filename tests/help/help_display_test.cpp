@@ -1,5 +1,6 @@
 #include "help/help_display.h"
 
+#include "recording_help_opener.h"
 #include "support/recording_launcher.h"
 #include "support/scripted_messages.h"
 
@@ -54,7 +55,9 @@ protected:
     int TopLine() const { return display.FirstVisibleLine(); }
 
     test::ScriptedMessages messages;
+    // Nothing from help goes through the program launcher; what help hands to the desktop is recorded.
     test::RecordingLauncher launcher;
+    test::RecordingHelpOpener opener;
     QStatusBar status;
     THelpDisplay display;
 };
@@ -106,7 +109,8 @@ TEST_F(HelpDisplayTest, HistoryKeepsTheLastTen)
     EXPECT_EQ(display.HistoryPointer(), 9);
 }
 
-// Which presses follow a link: any button on underlined text alone; not bold underlined text.
+// Which presses follow a link: the left button on underlined text alone; not bold underlined text, and
+// not the right button, which opens the copy menu where it is.
 TEST_F(HelpDisplayTest, PressesOnLinks)
 {
     const struct
@@ -119,26 +123,103 @@ TEST_F(HelpDisplayTest, PressesOnLinks)
         {"<a href=http://www.example.org/page>site</a>",
          "site",
          Qt::LeftButton,
-         {"http://www.example.org/page||open"}},
-        {"<a href=www.example.org>site</a>", "site", Qt::RightButton, {"http://www.example.org||open"}},
+         {"http://www.example.org/page"}},
+        {"<a href=www.example.org>site</a>", "site", Qt::LeftButton, {"http://www.example.org"}},
         {"<a href=mailto:someone@example.org>mail</a>",
          "mail",
-         Qt::MiddleButton,
-         {"mailto:someone@example.org||open"}},
+         Qt::LeftButton,
+         {"mailto:someone@example.org"}},
+        {"<a href=www.example.org>site</a>", "site", Qt::RightButton, {}},
+        {"<a href=www.example.org>site</a>", "site", Qt::MiddleButton, {}},
         {"<b><a href=http://example.org>bold</a></b>", "bold", Qt::LeftButton, {}},
         {"<u>underlined only</u>", "underlined", Qt::LeftButton, {}},
-        {"plain <a href=http://example.org>two words</a>",
-         "words",
+        {"plain <a href=http://example.org>two words</a>", "words", Qt::LeftButton, {"http://example.org"}},
+        // A link in a centred or right-aligned paragraph is where it is drawn.
+        {"<p align=center><a href=http://example.org/c>Back to the start</a></p>",
+         "start",
          Qt::LeftButton,
-         {"http://example.org||open"}},
+         {"http://example.org/c"}},
+        {"<p align=right><a href=http://example.org/r>at the right</a></p>",
+         "right",
+         Qt::LeftButton,
+         {"http://example.org/r"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.html);
-        launcher.opened.clear();
+        opener.opened.clear();
         display.InputHTML(QString::fromUtf8(c.html), true, {});
         QTest::mouseClick(display.viewport(), c.button, {}, PointOf(PositionOf(c.pressed) + 1));
-        EXPECT_EQ(launcher.OpenedSummaries(), c.opened);
+        EXPECT_EQ(opener.opened, c.opened);
+        EXPECT_TRUE(messages.shown.empty());
     }
+    EXPECT_TRUE(launcher.opened.empty());
+}
+
+TEST_F(HelpDisplayTest, ACentredLinkJumpsAndTheSpaceBesideItDoesNothing)
+{
+    display.InputHTML("<a name=top>Top</a>" + LongPage("") +
+                          "<p align=center><a href=#top>Back to the start</a></p>",
+                      true, {});
+    const int link = PositionOf("Back to the start");
+    display.ScrollPositionToTop(link, false, 0);
+    const int shown = TopLine();
+    ASSERT_GT(shown, 0);
+    // Left of the centred text there is nothing to press.
+    QTest::mouseClick(display.viewport(), Qt::LeftButton, {}, QPoint(5, PointOf(link).y()));
+    EXPECT_EQ(TopLine(), shown);
+    QTest::mouseClick(display.viewport(), Qt::LeftButton, {}, PointOf(link + 3));
+    EXPECT_EQ(TopLine(), 0);
+}
+
+// Clicked links in a page read from a file: a document beside it opens with its full path, a program
+// beside it is refused with the reason, and a scheme the viewer does not know is refused too.
+TEST_F(HelpDisplayTest, LinksOpenDocumentsAndRefusePrograms)
+{
+    QTemporaryDir dir;
+    const auto write = [&dir](const QString &name, const QByteArray &bytes, QFile::Permissions permissions) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        ASSERT_TRUE(file.setPermissions(permissions));
+    };
+    const QFile::Permissions document = QFile::ReadOwner | QFile::WriteOwner;
+    write("notes.txt", "notes", document);
+    write("tool.sh", "#!/bin/sh\n", document | QFile::ExeOwner);
+    write("diagram.png", "not a picture", document);
+    write("page.html",
+          "<p><a href=notes.txt>notes</a> <a href=tool.sh>tool</a> <a href=\"javascript:run()\">script</a> "
+          "<img src=diagram.png alt=Diagram></p>",
+          document);
+    ASSERT_TRUE(display.LoadHTMLFromFile(dir.filePath("page.html"), true));
+    const struct
+    {
+        const char *pressed;
+        QStringList opened;
+        QString refusal;
+    } cases[] = {
+        {"notes", {dir.filePath("notes.txt")}, {}},
+        {"Diagram", {dir.filePath("diagram.png")}, {}},
+        {"tool",
+         {},
+         "This link leads to a program, which the help window does not start:\r\n\r\n" +
+             dir.filePath("tool.sh")},
+        {"script", {}, "Links of this kind are not opened from the help window:\r\n\r\njavascript:run()"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pressed);
+        opener.opened.clear();
+        messages.shown.clear();
+        QTest::mouseClick(display.viewport(), Qt::LeftButton, {}, PointOf(PositionOf(c.pressed) + 1));
+        EXPECT_EQ(opener.opened, c.opened);
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(messages.shown.empty());
+        } else {
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].message, c.refusal);
+        }
+    }
+    EXPECT_TRUE(launcher.opened.empty());
 }
 
 TEST_F(HelpDisplayTest, MissingImagesAndFilesAreReported)
@@ -229,6 +310,23 @@ TEST_F(HelpDisplayTest, CopyTakesTheVisibleLines)
     EXPECT_FALSE(text.contains("Line 099"));
     EXPECT_FALSE(text.contains("Line 199"));
     EXPECT_TRUE(text.endsWith("\r\n"));
+}
+
+// A word far too long for a line gets places to break, so it is laid out in lines (and in time that
+// grows with its length, not its square); what is copied is the word as written.
+TEST_F(HelpDisplayTest, AnUnbrokenWordWrapsAndCopiesWhole)
+{
+    const QString word(5000, u'w');
+    display.InputHTML("<p>" + word + "</p><p>short words</p>", true, {});
+    const QString shown = display.toPlainText();
+    EXPECT_EQ(shown.count(QChar(0x200B)), 4);
+    EXPECT_TRUE(shown.contains(QString(1000, u'w') + QChar(0x200B) + "w"));
+    EXPECT_GE(display.LineCount(), 5 + 1);
+    EXPECT_TRUE(display.VisibleText().remove(QStringLiteral("\r\n")).contains(QString(200, u'w')));
+    EXPECT_FALSE(display.VisibleText().contains(QChar(0x200B)));
+    display.selectAll();
+    display.copy();
+    EXPECT_EQ(QApplication::clipboard()->text().trimmed(), word + "\n\nshort words");
 }
 
 TEST_F(HelpDisplayTest, AddOperationsWriteHeadingsAndLines)

@@ -6,16 +6,24 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDialog>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -133,7 +141,20 @@ TEST_F(HelpWindowTest, CopyingCanBeRefused)
     EXPECT_TRUE(QApplication::clipboard()->text().contains("Running paragraph 39"))
         << QApplication::clipboard()->text().left(80).toStdString();
 
+    // The right button's menu offers Copy while copying is allowed, and is not there otherwise.
+    const auto menuOpens = [this] {
+        const QPoint middle = window.HelpDisplay->viewport()->rect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, middle,
+                               window.HelpDisplay->viewport()->mapToGlobal(middle));
+        QApplication::sendEvent(window.HelpDisplay->viewport(), &menu);
+        QWidget *popup = QApplication::activePopupWidget();
+        if (popup)
+            popup->close();
+        return popup != nullptr;
+    };
+    EXPECT_TRUE(menuOpens());
     window.SetAllowCopy(false);
+    EXPECT_FALSE(menuOpens());
     EXPECT_FALSE(window.copybtn->isVisible());
     QApplication::clipboard()->setText("before");
     QTest::keyClick(window.HelpDisplay, Qt::Key_C, Qt::ControlModifier);
@@ -158,6 +179,64 @@ TEST_F(HelpWindowTest, KeysScrollAndEscapeCloses)
     EXPECT_FALSE(window.isVisible());
 }
 
+// Enter presses the button that has the focus and nothing else: in the text or on the contents it never
+// closes the window (there is no default button); Escape does.
+TEST_F(HelpWindowTest, EnterPressesOnlyAFocusedButton)
+{
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.HelpDisplay->setFocus();
+    QTest::keyClick(window.HelpDisplay, Qt::Key_Return);
+    QTest::keyClick(window.HelpDisplay, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.closebtn->isDefault());
+
+    QApplication::clipboard()->clear();
+    window.copybtn->setFocus();
+    QTest::keyClick(window.copybtn, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::clipboard()->text().isEmpty(); }, 3000));
+    EXPECT_TRUE(window.isVisible());
+
+    window.closebtn->setFocus();
+    QTest::keyClick(window.closebtn, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window.isVisible(); }, 3000));
+}
+
+// Help stays on top of the program's windows, but not of the program's modal windows: a question or the
+// results of a run must never open unseen behind it. Its own questions stand over it anyway.
+TEST_F(HelpWindowTest, StepsBackWhileAnotherModalWindowIsOpen)
+{
+    window.hide();
+    window.PrepareToShow(false);
+    window.show();
+    QWindow *handle = window.windowHandle();
+    ASSERT_NE(handle, nullptr);
+    ASSERT_TRUE(handle->flags().testFlag(Qt::WindowStaysOnTopHint));
+
+    QWidget program;
+    program.show();
+    bool onTopMeanwhile = true;
+    {
+        QDialog results(&program);
+        QTimer::singleShot(0, &results, [&] {
+            onTopMeanwhile = handle->flags().testFlag(Qt::WindowStaysOnTopHint);
+            results.accept();
+        });
+        results.exec();
+    }
+    EXPECT_FALSE(onTopMeanwhile);
+    EXPECT_TRUE(handle->flags().testFlag(Qt::WindowStaysOnTopHint));
+
+    QDialog own(&window);
+    QTimer::singleShot(0, &own, [&] {
+        onTopMeanwhile = handle->flags().testFlag(Qt::WindowStaysOnTopHint);
+        own.accept();
+    });
+    own.exec();
+    EXPECT_TRUE(onTopMeanwhile);
+    EXPECT_TRUE(handle->flags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
 TEST_F(HelpWindowTest, WheelOverTheContentsMovesTheSelectionWithoutJumping)
 {
     window.contentslb->setCurrentRow(0);
@@ -175,6 +254,59 @@ TEST_F(HelpWindowTest, WheelOverTheContentsMovesTheSelectionWithoutJumping)
     turn(120);
     EXPECT_EQ(window.contentslb->currentRow(), 1);
     EXPECT_EQ(window.HelpDisplay->verticalScrollBar()->value(), scrolled);
+}
+
+// The rule's underscores and the width of the first picture of a page shown in the window.
+struct RuleAndPicture
+{
+    qsizetype underscores = 0;
+    int pictureWidth = 0;
+};
+
+RuleAndPicture MeasuredOnPage(const Thelpdialog &window)
+{
+    RuleAndPicture measured;
+    for (QTextBlock block = window.HelpDisplay->document()->begin(); block.isValid(); block = block.next()) {
+        if (measured.underscores == 0 && block.text().startsWith(u'_'))
+            measured.underscores = block.text().count(u'_');
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat() && measured.pictureWidth == 0)
+                measured.pictureWidth = qRound(it.fragment().charFormat().toImageFormat().width());
+        }
+    }
+    return measured;
+}
+
+// The component renders the page before the window first shows: rules without a width and pictures
+// sized in percent are measured against the size the window has then, as if it were already shown.
+TEST(HelpWindowLayout, APageRenderedBeforeTheFirstShowFitsTheWindow)
+{
+    test::ScriptedMessages messages;
+    QTemporaryDir dir;
+    QImage photo(400, 300, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    ASSERT_TRUE(photo.save(dir.filePath("photo.jpg"), "JPEG"));
+    QFile page(dir.filePath("page.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<a name=\"Contents:One\"></a><p>Text</p><hr><p><img src=photo.jpg width=50%></p>");
+    page.close();
+
+    Thelpdialog hidden;
+    hidden.resize(700, 600);
+    ASSERT_TRUE(hidden.AddHTMLFromFile(page.fileName(), true));
+    const RuleAndPicture before = MeasuredOnPage(hidden);
+
+    Thelpdialog shown;
+    shown.resize(700, 600);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    ASSERT_TRUE(shown.AddHTMLFromFile(page.fileName(), true));
+    const RuleAndPicture after = MeasuredOnPage(shown);
+
+    EXPECT_GT(after.underscores, 20);
+    EXPECT_EQ(before.underscores, after.underscores);
+    EXPECT_EQ(before.pictureWidth, qRound(shown.HelpDisplay->viewport()->width() * 0.5));
+    EXPECT_EQ(before.pictureWidth, after.pictureWidth);
 }
 
 class HelpComponentTest : public ::testing::Test

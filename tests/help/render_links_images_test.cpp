@@ -39,15 +39,19 @@ void ExpectLinks(const TLinkTable &links, const std::vector<ExpectedLink> &expec
     }
 }
 
-// Runs a test in a fresh current folder, since file links and images name files relative to it.
+// Files named in a page are looked for beside the page's file (the folder given to the renderer), never
+// in the current folder: the tests run in an empty current folder of their own, with a decoy in it.
 class InTemporaryFolder : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(current.isValid());
         previous = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(dir.path()));
+        ASSERT_TRUE(QDir::setCurrent(current.path()));
+        QFile decoy(current.filePath(QStringLiteral("decoy.txt")));
+        ASSERT_TRUE(decoy.open(QIODevice::WriteOnly));
     }
     void TearDown() override { QDir::setCurrent(previous); }
 
@@ -63,8 +67,14 @@ protected:
         image.fill(Qt::darkCyan);
         ASSERT_TRUE(image.save(dir.filePath(name), "JPEG"));
     }
+    // Renders as a page read from a file in dir.
+    void Render(RenderedDocument &doc, const QString &html, bool clearing = true)
+    {
+        doc.Render(html, clearing, dir.path() + QLatin1Char('/'));
+    }
 
     QTemporaryDir dir;
+    QTemporaryDir current;
     QString previous;
 };
 
@@ -75,21 +85,55 @@ TEST_F(RenderLinks, TargetsAreStoredWithTheirKind)
 {
     WriteFile("readme.txt", "read me");
     RenderedDocument doc;
-    doc.Render(
-        "<a href=\"http://example.org\">site</a> <a href=www.example.org>www</a> <a href=#Top>top</a> "
-        "<a href=mailto:a@b.c>mail</a> <a href=readme.txt>readme</a> <a href=\"my file.htm\">missing</a>");
+    Render(doc,
+           "<a href=\"http://example.org\">site</a> <a href=www.example.org>www</a> <a href=#Top>top</a> "
+           "<a href=mailto:a@b.c>mail</a> <a href=readme.txt>readme</a> <a href=\"my file.htm\">missing</a>");
     EXPECT_EQ(doc.BlockTexts(), QStringList({"site www top mail [FILE] readme missing"}));
+    // A file beside the page is stored with its full path, so the status bar shows where it leads.
     ExpectLinks(doc.links, {{"http://example.org", 0, 4, kLinkTarget},
                             {"http://www.example.org", 5, 3, kLinkTarget},
                             {"#Top", 9, 3, kLinkTarget},
                             {"mailto:a@b.c", 13, 4, kLinkTarget},
-                            {"file:///readme.txt", 18, 13, kFileLink},
+                            {"file://" + dir.filePath("readme.txt"), 18, 13, kFileLink},
                             {"my file.htm", 32, 7, kLinkTarget}});
     EXPECT_EQ(doc.StyleOf("site"), FontStyles(FontStyle::Underline));
     EXPECT_EQ(doc.ColorOf("site"), kBlue);
     EXPECT_EQ(doc.StyleOf("[FILE]"), FontStyles(FontStyle::Underline));
     EXPECT_EQ(doc.StyleOf(" www"), FontStyles());
     EXPECT_EQ(doc.ColorOf(" www"), 0);
+}
+
+TEST_F(RenderLinks, FileNamesAreFilesBesideThePageAndKeepTheirFullPath)
+{
+    WriteFile("notes.txt", "notes");
+    const QString absolute = dir.filePath("notes.txt");
+    const struct
+    {
+        QString href;
+        QString stored;
+        int kind;
+    } cases[] = {
+        {"notes.txt", "file://" + absolute, kFileLink},
+        {"./notes.txt", "file://" + absolute, kFileLink},
+        {absolute, "file://" + absolute, kFileLink},
+        // A link written with "file:///" keeps the "/" that starts its path.
+        {"file://" + absolute, "file://" + absolute, kFileLink},
+        // The current folder holds decoy.txt; a page never reaches it by its bare name.
+        {"decoy.txt", "decoy.txt", kLinkTarget},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.href.toStdString());
+        RenderedDocument doc;
+        Render(doc, "<a href=\"" + c.href + "\">x</a>");
+        ASSERT_EQ(doc.links.size(), 1);
+        EXPECT_EQ(doc.links[0].text, c.stored);
+        EXPECT_EQ(doc.links[0].entry.kind, c.kind);
+    }
+    // A page that came from no file has no folder: bare names are no files then.
+    RenderedDocument doc;
+    doc.Render("<a href=notes.txt>x</a>");
+    ASSERT_EQ(doc.links.size(), 1);
+    EXPECT_EQ(doc.links[0].entry.kind, kLinkTarget);
 }
 
 TEST_F(RenderLinks, LinkLookKeepsTheOuterStyleAndEndsWithTheLink)
@@ -141,8 +185,8 @@ TEST_F(RenderImages, PlaceholdersForPicturesThatCannotBeShown)
     WriteFile("broken.jpg", "not a picture");
     WriteJpeg("photo.jpg", 40, 30);
     RenderedDocument doc;
-    doc.Render("<img src=pic.png alt=Diagram><img src=C:\\x\\pic.gif><img src=broken.jpg>"
-               "<img src=photo.jpg width=100000><img src=\"\">");
+    Render(doc, "<img src=pic.png alt=Diagram><img src=C:\\x\\pic.gif><img src=broken.jpg>"
+                "<img src=photo.jpg width=100000><img src=\"\">");
     const QString expected = QStringLiteral("[IMAGE: \"Diagram\"][IMAGE: \"pic.gif\"][IMAGE: \"broken.jpg\"]"
                                             "[IMAGE: \"photo.jpg\"]");
     EXPECT_EQ(doc.BlockTexts(), QStringList({expected}));
@@ -208,7 +252,7 @@ TEST_F(RenderImages, JpegPicturesAreInsertedAtTheGivenSize)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.html.toStdString());
-        doc.Render("a" + c.html + "b");
+        Render(doc, "a" + c.html + "b");
         EXPECT_EQ(PictureSizes(doc), QList<QSize>({c.size}));
         EXPECT_EQ(doc.PlainText().size(), 3); // "a", the picture, "b"
         EXPECT_TRUE(doc.links.isEmpty());
@@ -238,8 +282,8 @@ TEST_F(RenderImages, PicturesAreDecodedOnceAndAPageHasABudget)
 {
     WriteJpeg("photo.jpg", 100, 100);
     RenderedDocument doc;
-    doc.Render("<img src=photo.jpg><img src=photo.jpg><img src=./photo.jpg width=50><img src=photo.jpg "
-               "width=50>");
+    Render(doc, "<img src=photo.jpg><img src=photo.jpg><img src=./photo.jpg width=50><img src=photo.jpg "
+                "width=50>");
     const QList<qint64> keys = PictureKeys(doc);
     ASSERT_EQ(keys.size(), 4);
     EXPECT_EQ(keys[0], keys[1]);
@@ -247,12 +291,12 @@ TEST_F(RenderImages, PicturesAreDecodedOnceAndAPageHasABudget)
     EXPECT_NE(keys[0], keys[2]);
 
     // Each of these is 100 MB; two fit in the page's 256 MiB, the third does not.
-    doc.Render("<img src=photo.jpg width=5000><img src=photo.jpg width=5001 height=5000>"
-               "<img src=photo.jpg width=5002 height=5000><img src=photo.jpg width=5000>");
+    Render(doc, "<img src=photo.jpg width=5000><img src=photo.jpg width=5001 height=5000>"
+                "<img src=photo.jpg width=5002 height=5000><img src=photo.jpg width=5000>");
     EXPECT_EQ(PictureSizes(doc), QList<QSize>({{5000, 5000}, {5001, 5000}, {5000, 5000}}));
     EXPECT_EQ(doc.links.size(), 1);
     EXPECT_EQ(doc.links[0].entry.kind, kImagePlaceholder);
-    doc.Render("<img src=photo.jpg width=9000>");
+    Render(doc, "<img src=photo.jpg width=9000>");
     EXPECT_TRUE(PictureSizes(doc).isEmpty());
     EXPECT_EQ(doc.PlainText(), "[IMAGE: \"photo.jpg\"]");
 }

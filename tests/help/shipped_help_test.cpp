@@ -71,5 +71,38 @@ TEST_F(ShippedHelpFile, EverySectionIsInTheContents)
     EXPECT_EQ(contents, sections);
 }
 
+// The manual is written for what the viewer shows well: paragraphs and short command lines. A list puts a
+// blank line after every item, a table comes out as stacked cells between lines of hyphens, and a command
+// wider than the text wraps, so that Copy takes it apart. Text on two source lines joins without a blank
+// between them, so a line that ends inside a sentence ends with a blank.
+TEST_F(ShippedHelpFile, WrittenForWhatTheViewerShowsWell)
+{
+    const QString source = QString::fromLatin1(bytes);
+    for (const char *tag : {"<table", "<pre", "<ul", "<ol", "<li"})
+        EXPECT_FALSE(source.contains(QLatin1String(tag), Qt::CaseInsensitive)) << tag;
+
+    // A command line is code that starts a paragraph or a line; the help window at its first size shows
+    // 44 characters of one.
+    constexpr qsizetype kWidestCommand = 44;
+    const QRegularExpression commandLine(QStringLiteral("(?:<p>|<br>\\s*)<code>(.*?)</code>"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression entity(QStringLiteral("&[A-Za-z]+;"));
+    int commands = 0;
+    for (auto match = commandLine.globalMatch(source); match.hasNext(); ++commands) {
+        const QString command = match.next().captured(1).replace(entity, QStringLiteral("x"));
+        EXPECT_LE(command.size(), kWidestCommand) << command.toStdString();
+        EXPECT_FALSE(command.contains(u'\n')) << command.toStdString();
+    }
+    EXPECT_GT(commands, 5);
+
+    const QStringList lines = source.split(u'\n');
+    const QRegularExpression endsInText(QStringLiteral("([^>\\s]|</(b|i|u|code|a)>)$"));
+    const QRegularExpression startsInText(QStringLiteral("^([A-Za-z0-9(&\"]|<(b|i|u|code|a)[ >])"));
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        EXPECT_FALSE(endsInText.match(lines[i]).hasMatch() && startsInText.match(lines[i + 1]).hasMatch())
+            << "joined at line " << i + 1 << ": " << lines[i].right(30).toStdString();
+    }
+}
+
 } // namespace
 } // namespace tessel::help

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
@@ -32,6 +33,26 @@ inline QStringList UnnamedControls(QWidget *window)
                                                    : widget->objectName());
     }
     return unnamed;
+}
+
+// The names a screen reader says for more than one reachable control (tab focus, shown): the user
+// could not tell those controls apart.
+inline QStringList SameNamedControls(QWidget *window)
+{
+    QStringList names;
+    QStringList repeated;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisibleTo(window) || widget->focusProxy())
+            continue;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        const QString name = accessible ? accessible->text(QAccessible::Name).trimmed() : QString();
+        if (name.isEmpty())
+            continue;
+        if (names.contains(name) && !repeated.contains(name))
+            repeated << name;
+        names << name;
+    }
+    return repeated;
 }
 
 // The shown labels, check boxes, radio buttons and push buttons placed by hand (not by a layout) that
@@ -82,10 +103,20 @@ inline QList<QWidget *> TabOrder(QWidget *first, int steps)
     return order;
 }
 
+// A screen reader's or an automation tool's "press": it reaches a button even behind a modal window,
+// which mouse and keyboard cannot. The press is an animated click that lands a moment later.
+inline void PressAsAssistiveTool(QAbstractButton *button)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+    if (accessible && accessible->actionInterface())
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
 // Runs action on the next modal window of type Form as soon as it is up (polling, since windows may
-// open from inside other handlers).
+// open from inside other handlers). Deleting the returned timer gives up waiting for a window that
+// must not come.
 template <typename Form>
-void WhenModal(std::function<void(Form &)> action, QWidget *notThis = nullptr)
+QPointer<QTimer> WhenModal(std::function<void(Form &)> action, QWidget *notThis = nullptr)
 {
     auto *timer = new QTimer;
     timer->setInterval(5);
@@ -98,6 +129,7 @@ void WhenModal(std::function<void(Form &)> action, QWidget *notThis = nullptr)
         action(*form);
     });
     timer->start();
+    return timer;
 }
 
 } // namespace tessel::test

@@ -1,5 +1,6 @@
 #include "widgets/my_check_list_box.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -74,6 +75,54 @@ TEST(TMyCheckListBox, ClickAndSpaceToggleTheMark)
     list.setCurrentRow(0);
     QTest::keyClick(&list, Qt::Key_Space);
     EXPECT_TRUE(list.isChecked(0));
+}
+
+// Read out, every line is a check box with its text, checked or not: a line without the mark still says
+// that it can carry one, and a screen reader's toggle sets and clears it.
+TEST(TMyCheckListBox, LinesReadOutAsCheckBoxes)
+{
+    auto list = std::make_unique<TMyCheckListBox>();
+    list->resize(300, 200);
+    list->addItems(
+        {QStringLiteral("System Registry"), QStringLiteral("Documents"), QStringLiteral("Photos")});
+    list->setChecked(1, true);
+    list->item(2)->setToolTip(QStringLiteral("Photos\nFrom: /p"));
+    list->show();
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(list.get());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::List);
+    ASSERT_EQ(accessible->childCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        QAccessibleInterface *line = accessible->child(row);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->role(), QAccessible::CheckBox);
+        EXPECT_EQ(line->text(QAccessible::Name), list->item(row)->text());
+        EXPECT_TRUE(line->state().checkable) << row;
+        EXPECT_EQ(bool(line->state().checked), row == 1) << row;
+        EXPECT_EQ(accessible->indexOfChild(line), row);
+        EXPECT_EQ(line->parent(), accessible);
+    }
+    EXPECT_EQ(accessible->child(2)->text(QAccessible::Description), u"Photos\nFrom: /p");
+    const QRect second = accessible->child(1)->rect();
+    EXPECT_EQ(accessible->childAt(second.center().x(), second.center().y()), accessible->child(1));
+
+    QAccessibleActionInterface *toggle = accessible->child(0)->actionInterface();
+    ASSERT_NE(toggle, nullptr);
+    toggle->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(list->isChecked(0));
+    EXPECT_TRUE(accessible->child(0)->state().checked);
+
+    // Lines that go take their interfaces with them; what is left reads the lines that are left.
+    QAccessibleInterface *last = accessible->child(2);
+    const QAccessible::Id lastId = QAccessible::uniqueId(last);
+    delete list->takeItem(0);
+    EXPECT_EQ(QAccessible::accessibleInterface(lastId), nullptr);
+    ASSERT_EQ(accessible->childCount(), 2);
+    EXPECT_EQ(accessible->child(1)->text(QAccessible::Name), u"Photos");
+    EXPECT_EQ(accessible->child(2), nullptr);
+    const QAccessible::Id listId = QAccessible::uniqueId(accessible);
+    list.reset();
+    EXPECT_EQ(QAccessible::accessibleInterface(listId), nullptr);
 }
 
 TEST(TMyCheckListBox, HorizontalExtentFitsTheWidestLine)

@@ -4,7 +4,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QMainWindow>
 #include <QTest>
 #include <QTimer>
 
@@ -75,6 +77,45 @@ TEST(MessageBoxes, VerifyBoxIgnoresEscapeAndClose)
     box->button(QMessageBox::No)->click();
     EXPECT_FALSE(box->isVisible());
     EXPECT_EQ(box->result(), QMessageBox::No);
+}
+
+// A box belongs to a real window of the program, so the window system keeps it over the program: the
+// open modal window, else the active one, else the main window, never no window at all.
+TEST(MessageBoxes, ABoxBelongsToAWindowOfTheProgram)
+{
+    QMainWindow main;
+    main.show();
+    QWidget other;
+    other.show();
+    // Nothing of the program is active, as when another program has the focus.
+    QApplication::setActiveWindow(nullptr);
+    EXPECT_EQ(CreateInformationBox(QStringLiteral("Done"), QString(), -1, -1)->parentWidget(), &main);
+    EXPECT_EQ(CreateVerifyBox(QStringLiteral("Sure?"), QString())->parentWidget(), &main);
+
+    QDialog modal(&other);
+    QWidget *owner = nullptr;
+    QTimer::singleShot(0, &modal, [&] {
+        owner = CreateInformationBox(QStringLiteral("Done"), QString(), -1, -1)->parentWidget();
+        modal.accept();
+    });
+    modal.exec();
+    EXPECT_EQ(owner, &modal);
+}
+
+// A box whose window goes while it is open (the program ends on a signal) counts as unanswered.
+TEST(MessageBoxes, ABoxThatGoesWithItsWindowIsUnanswered)
+{
+    const auto port = CreateMessageBoxPort();
+    auto *window = new QMainWindow;
+    window->show();
+    WhenBoxShows([window](QMessageBox *box) {
+        EXPECT_EQ(box->parentWidget(), window);
+        if (box->parentWidget() == window)
+            delete window; // and the box with it, while it waits for an answer
+        else
+            box->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_FALSE(port->AskVerify(QStringLiteral("Proceed?"), QString()));
 }
 
 TEST(MessageBoxes, PortShowsAndAsks)
