@@ -277,12 +277,12 @@ std::vector<int> MatchItems(const std::vector<SettingsRecord> &side, const std::
 SettingsGroup MergeGroups(const SettingsGroup &base, const SettingsGroup &ours, const SettingsGroup &theirs,
                           QStringList &conflicts)
 {
-    const QString groupName = QStringLiteral("group ") + Quoted(TitleOf(ours.records.front()));
+    QString groupName = QStringLiteral("group ") + Quoted(TitleOf(ours.records.front()));
     SettingsGroup merged;
     merged.checked = ours.checked == base.checked ? theirs.checked : ours.checked;
     merged.records.push_back(MergeRecords(
         base.records.front(), ours.records.front(), theirs.records.front(),
-        [&groupName] { return groupName; }, conflicts));
+        [&groupName]() -> QString { return groupName; }, conflicts));
 
     const std::vector<SettingsRecord> baseItems = Items(base);
     const std::vector<SettingsRecord> ourItems = Items(ours);

@@ -105,7 +105,7 @@ QString KeepConflictFile(const QString &datafilename, const QByteArray &bytes, Q
     const QString stamped =
         ConflictFilePrefix(datafilename) + CurrentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int n = 1; n < 100; ++n) {
-        const QString name = n == 1 ? stamped : stamped + QLatin1Char('-') + QString::number(n);
+        QString name = n == 1 ? stamped : stamped + QLatin1Char('-') + QString::number(n);
         const int fd = ::open(Encoded(name).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
         if (fd < 0 && errno == EEXIST)

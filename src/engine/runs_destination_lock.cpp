@@ -28,11 +28,11 @@ bool IsOwnPrivateFolder(const QByteArray &path, mode_t forbidden)
 
 QByteArray RuntimeFolder()
 {
-    const QByteArray given = qgetenv("XDG_RUNTIME_DIR");
+    QByteArray given = qgetenv("XDG_RUNTIME_DIR");
     if (given.startsWith('/') && IsOwnPrivateFolder(given, 022))
         return given;
     // A run from cron has no XDG_RUNTIME_DIR; the window's session has this one.
-    const QByteArray session = "/run/user/" + QByteArray::number(::geteuid());
+    QByteArray session = "/run/user/" + QByteArray::number(::geteuid());
     if (IsOwnPrivateFolder(session, 022))
         return session;
     return QByteArray();
