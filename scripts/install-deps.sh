@@ -4,7 +4,7 @@
 set -euo pipefail
 
 declare -A sets=(
-  [build]="cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libglx-dev libgtest-dev googletest xdg-utils dosfstools exfatprogs exfat-fuse"
+  [build]="cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libglx-dev libgtest-dev googletest xdg-utils dosfstools exfatprogs exfat-fuse dbus-daemon systemd"
   [fuzz]="clang libclang-rt-dev"
   [bench]="rsync hyperfine"
   [screen]="xvfb xauth imagemagick"

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "common/application_info.h"
+
 #include <QIcon>
 
-// How the desktop knows the program: the name of its desktop entry and its icon.
+// How the desktop knows the program: the name of its desktop entry (kDesktopEntryId) and its icon.
 namespace tessel::app {
-
-// The desktop entry's name without ".desktop"; the icon files carry the same name.
-inline constexpr char kDesktopEntryId[] = "com.quorlansoftware.TesselBackup";
 
 // The program's icon at every size it is drawn at.
 QIcon ProgramIcon();

@@ -9,6 +9,8 @@
 #include "common/program_folders.h"
 #include "config/settings_file.h"
 #include "config/settings_save.h"
+#include "desktop/desktop_notifications.h"
+#include "desktop/user_manager.h"
 #include "dialogs/form_run_windows.h"
 #include "dialogs/results_form.h"
 #include "engine/runs_backup_runs.h"
@@ -42,6 +44,7 @@ TForm1::TForm1(const QStringList &arguments, QWidget *parent)
     resultsform_ = new dialogs::Tresultsform(this);
     CreateRuns();
     CreateSettingsSaving();
+    CreateHistory();
     FormCreate(arguments);
 }
 
@@ -90,6 +93,7 @@ void TForm1::FormCreate(const QStringList &arguments)
         groupslb->setCurrentRow(0);
 
     ApplyCommandLineChoice(state_);
+    startedunattended_ = state_.unattendedrun;
     if (state_.unattendedrun)
         Timer1->start();
     // Placing the window and filling its rows is no edit of the settings.
@@ -170,6 +174,7 @@ void TForm1::KeepWindowStateForSaving()
 void TForm1::FormDestroy()
 {
     FinishSettings();
+    KeepWindowVisit();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -194,6 +199,9 @@ void TForm1::showEvent(QShowEvent *event)
     if (!shownonce_) {
         shownonce_ = true;
         state_.displayscale = ScaleFactor();
+        // Once the window is on the screen, so that the notice stands in front of it.
+        if (!withoutdisplay_)
+            QTimer::singleShot(0, this, &TForm1::TellWhatHappenedWhileClosed);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/run_counters.h"
 #include "engine/run_view.h"
 #include "engine/run_windows.h"
+#include "log/run_history.h"
 #include "widgets/about_dialog.h"
 
 #include <QMainWindow>
@@ -14,6 +15,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QMessageBox;
 class QProgressBar;
 class QPushButton;
 class QSessionManager;
@@ -37,7 +39,14 @@ class Tresultsform;
 } // namespace dialogs
 namespace engine {
 class BackupRuns;
-}
+struct RunEnd;
+} // namespace engine
+namespace desktop {
+class DesktopNotifier;
+class NotificationPort;
+class SystemdUserManager;
+class UserManagerPort;
+} // namespace desktop
 } // namespace tessel
 
 // The main window: the list of backup groups with their check boxes, the Backup, Pause and Quit buttons,
@@ -127,6 +136,7 @@ public:
     QAction *Runthisbackupgroupnowwithsynch1 = nullptr;
     QAction *N5 = nullptr;
     QAction *Runthisbackupgroupnowwithtimestamp1 = nullptr;
+    QAction *Schedulethisbackupgroup1 = nullptr;
 
     // Handlers.
     // "&Add", and every group edit (editing true).
@@ -142,6 +152,8 @@ public:
     void pausebuttonClick();
     void quitbuttonClick();
     void Runthisbackupgroupnow1Click(int tag);
+    // "Schedule this backup group…": the schedule window for the selected group.
+    void Schedulethisbackupgroup1Click();
     void High1Click();
     void Low1Click();
     void Viewlog1Click();
@@ -169,6 +181,16 @@ public:
 
     // The group list's rows as the settings file stores them: "1" per checked row, "0" otherwise.
     QString CheckedRowsText() const;
+
+    // Where desktop notifications and the user manager's calls go (by default the session's own);
+    // tests put recorders in their place.
+    void SetNotificationPort(desktop::NotificationPort *port) { notificationport_ = port; }
+    void SetUserManagerPort(desktop::UserManagerPort *port) { usermanagerport_ = port; }
+    // What happened while the window was closed, told once at its first showing; null when nothing was.
+    QMessageBox *whileclosednotice = nullptr;
+    // Without a display, the command line's names chose nothing (a timer of a group since renamed or
+    // deleted elsewhere): told to the desktop, since nothing at all gets backed up.
+    void NotifyNothingToRun();
 
     // Every row of the group list carries a key of its own that moves with its group, so that an
     // editor's result goes back to the group the editor was opened on, wherever that stands by then.
@@ -236,6 +258,24 @@ private:
     void CreateRuns();
     // The runs, with the backup log following the current options.
     engine::BackupRuns &Runs();
+    // One item's run; group is its group's slot, or -1 for a group not in the table yet.
+    void RunItemOf(int group, titemrecord &item, engine::RunWindowOwner caller, bool forcepropagate,
+                   bool forcetimestamp);
+
+    // The run history: a record at every run end, the rows' tooltips, and at the first showing what
+    // happened while the window was closed.
+    void CreateHistory();
+    void RecordRunEnd(const engine::RunEnd &end);
+    void RefreshGroupTooltips(int first, int last);
+    void TellWhatHappenedWhileClosed();
+    void KeepWindowVisit();
+    // After the unattended runs, and when their settings could not be saved.
+    void NotifyAfterUnattendedRuns();
+    desktop::NotificationPort &Notifications();
+    desktop::UserManagerPort &UserManager();
+    // A renamed or deleted group's timer follows it, unless another group still has the old title.
+    void MoveGroupSchedule(const QString &oldTitle, const QString &newTitle);
+    void RemoveGroupSchedule(const QString &title);
 
     ProgramState state_;
     engine::RunState runstate_;
@@ -270,6 +310,19 @@ private:
     bool endrequested_ = false; // a termination signal arrived
     bool shownonce_ = false;
     int beepcount_ = 0;
+
+    std::vector<RunRecord> history_; // as read at the first showing, and every run since
+    bool historyread_ = false;
+    std::vector<RunRecord> unattendedruns_;
+    QStringList runninggroups_; // the checked groups of the Backup run in progress
+    QString runningitemgroup_;  // the group of the item run in progress
+    bool startedunattended_ = false;
+    bool visitkept_ = false; // this window told what happened while it was closed: it keeps the visit
+    std::unique_ptr<desktop::DesktopNotifier> notifier_;
+    desktop::NotificationPort *notificationport_ = nullptr;
+    std::unique_ptr<desktop::SystemdUserManager> usermanager_;
+    desktop::UserManagerPort *usermanagerport_ = nullptr;
+
     quint64 lastgroupkey_ = 0;
 };
 

@@ -217,8 +217,8 @@ void TForm1::addbuttonClick(bool editing)
     context.editedgroup = editing ? i : -1;
     context.itemheight = groupslb->itemHeight();
     context.beep = [this] { busybeep(); };
-    context.runitem = [this](titemrecord &item, bool forcepropagate, bool forcetimestamp) {
-        Runs().backuponeitem(item, engine::RunWindowOwner::groupeditor, forcepropagate, forcetimestamp);
+    context.runitem = [this, key](titemrecord &item, bool forcepropagate, bool forcetimestamp) {
+        RunItemOf(RowOfGroupKey(key), item, engine::RunWindowOwner::groupeditor, forcepropagate, forcetimestamp);
     };
     context.pause = [this] { Runs().pausebuttonClick(engine::RunWindowOwner::groupeditor); };
     context.stop = [this] { Runs().stopbuttonClick(); };
@@ -272,8 +272,10 @@ void TForm1::CommitEditedGroup(quint64 key, tbackupgroup group, std::optional<bo
         groupslb->addItem(title);
         groupslb->setCurrentRow(row);
     } else {
+        const QString oldTitle = state_.groups[static_cast<std::size_t>(row)].front().title;
         state_.groups[static_cast<std::size_t>(row)] = std::move(group);
         groupslb->item(row)->setText(title);
+        MoveGroupSchedule(oldTitle, title);
     }
     if (rowchecked)
         groupslb->setChecked(row, *rowchecked);
@@ -351,7 +353,9 @@ void TForm1::deletebuttonClick()
         return;
     if (!AskVerify(QStringLiteral("Are you sure you want to delete this backup group?")))
         return;
+    const QString title = groupslb->item(g)->text();
     state_.removegroup(g);
+    RemoveGroupSchedule(title);
     delete groupslb->takeItem(g);
     if (groupslb->count() > 0)
         groupslb->setCurrentRow(qMin(g, groupslb->count() - 1));
@@ -419,12 +423,16 @@ void TForm1::Options1Click()
 {
     if (RefusedWhileBusy())
         return;
-    dialogs::Toptionsform options(state_.showadvancedoptions, state_.verboselogging, this);
+    dialogs::Toptionsform options(
+        {state_.showadvancedoptions, state_.verboselogging, state_.notifyonfailure, state_.notifyonsuccess}, this);
     dialogs::SetWindowFontSize(&options, state_.mainfontsize);
     if (options.exec() != QDialog::Accepted)
         return;
-    state_.showadvancedoptions = options.Showadvancedoptionscb->isChecked();
-    state_.verboselogging = options.Verboseloggingcb->isChecked();
+    const dialogs::OptionFlags chosen = options.Flags();
+    state_.showadvancedoptions = chosen.showadvancedoptions;
+    state_.verboselogging = chosen.verboselogging;
+    state_.notifyonfailure = chosen.notifyonfailure;
+    state_.notifyonsuccess = chosen.notifyonsuccess;
     SettingsChanged();
 }
 

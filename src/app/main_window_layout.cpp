@@ -160,12 +160,16 @@ void TForm1::CreateMenus()
     N5 = PopupMenu1->addSeparator();
     Runthisbackupgroupnowwithtimestamp1 =
         PopupMenu1->addAction(QStringLiteral("Run this backup group now, with timestamp and plain copy"));
+    PopupMenu1->addSeparator();
+    Schedulethisbackupgroup1 = PopupMenu1->addAction(QStringLiteral("Schedule this backup group\u2026"));
+    Schedulethisbackupgroup1->setToolTip(QStringLiteral("Run the group by itself every hour, day or week"));
     PopupMenu1->setToolTipsVisible(true);
     connect(Runthisbackupgroupnow1, &QAction::triggered, this, [this] { Runthisbackupgroupnow1Click(1); });
     connect(Runthisbackupgroupnowwithsynch1, &QAction::triggered, this,
             [this] { Runthisbackupgroupnow1Click(2); });
     connect(Runthisbackupgroupnowwithtimestamp1, &QAction::triggered, this,
             [this] { Runthisbackupgroupnow1Click(3); });
+    connect(Schedulethisbackupgroup1, &QAction::triggered, this, &TForm1::Schedulethisbackupgroup1Click);
 }
 
 void TForm1::FormResize()

@@ -100,6 +100,8 @@ void TForm1::ShowGroupMenu(const QPoint &globalPosition)
     N4->setVisible(ordinaryGroup);
     Runthisbackupgroupnowwithsynch1->setVisible(ordinaryGroup);
     Runthisbackupgroupnowwithtimestamp1->setVisible(ordinaryGroup);
+    // The registry backup needs ERUNT, a Windows program: it is no run for a timer.
+    Schedulethisbackupgroup1->setVisible(ordinaryGroup);
     PopupMenu1->popup(globalPosition);
 }
 

@@ -39,9 +39,27 @@ void TForm1::backupbuttonClick()
         return;
     std::vector<bool> checked;
     checked.reserve(static_cast<size_t>(groupslb->count()));
-    for (int row = 0; row < groupslb->count(); ++row)
+    QStringList titles;
+    for (int row = 0; row < groupslb->count(); ++row) {
         checked.push_back(groupslb->isChecked(row));
+        if (checked.back())
+            titles.append(groupslb->item(row)->text());
+    }
+    // The run history names what the run covers; a request during a run only beeps and changes nothing.
+    if (!runstate_.backingup)
+        runninggroups_ = titles;
     Runs().backupbuttonClick(checked);
+}
+
+void TForm1::RunItemOf(int group, titemrecord &item, engine::RunWindowOwner caller, bool forcepropagate,
+                       bool forcetimestamp)
+{
+    if (!runstate_.backingup) {
+        runningitemgroup_ = group >= 0 && group < state_.groupcount && !state_.groups[size_t(group)].empty()
+                                ? state_.groups[size_t(group)].front().title
+                                : QString();
+    }
+    Runs().backuponeitem(item, caller, forcepropagate, forcetimestamp);
 }
 
 void TForm1::pausebuttonClick()
@@ -88,11 +106,12 @@ void TForm1::Timer1Timer()
         tbackupgroup &group = state_.groups[static_cast<size_t>(chosen.group)];
         if (static_cast<size_t>(chosen.item) >= group.size())
             return;
-        Runs().backuponeitem(group[static_cast<size_t>(chosen.item)], engine::RunWindowOwner::mainwindow,
-                             false, false);
+        RunItemOf(chosen.group, group[static_cast<size_t>(chosen.item)], engine::RunWindowOwner::mainwindow,
+                  false, false);
     };
     const UnattendedOutcome outcome = RunCommandLineChoice(state_, runstate_.counters, calls);
     exitstatus_ = outcome.ExitStatus();
+    NotifyAfterUnattendedRuns();
     if (endrequested_)
         return;
 

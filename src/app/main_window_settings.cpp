@@ -5,6 +5,8 @@
 
 #include "common/messages.h"
 #include "config/settings_save.h"
+#include "desktop/desktop_notifications.h"
+#include "desktop/run_notification.h"
 #include "log/backup_log.h"
 #include "widgets/modal_windows.h"
 #include "widgets/my_check_list_box.h"
@@ -100,6 +102,9 @@ void TForm1::FinishSettings()
     SaveSettingsNow(endrequested_ ? SaveMoment::Quiet : SaveMoment::End, MergedTable::LeaveAsIs);
     if (windowSavedAtExit == this)
         windowSavedAtExit = nullptr;
+    // Nobody may be there to see the message of an unattended program.
+    if (settingssavefailed_ && startedunattended_ && state_.notifyonfailure)
+        Notifications().Notify(desktop::SettingsNotSavedNotification(state_.datafilename));
 }
 
 void TForm1::SaveSettingsAtExit()

@@ -124,6 +124,7 @@ int RunTesselBackup(int argc, char **argv)
 
         if (noDisplay && !form.state().unattendedrun) {
             PrintUsage();
+            form.NotifyNothingToRun();
             status = 2;
         } else {
             if (!besideWindow)

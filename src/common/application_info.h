@@ -14,4 +14,7 @@ inline QString ApplicationVersion()
     return QStringLiteral("1.85");
 }
 
+// The desktop entry's name without ".desktop"; the icon files carry the same name.
+inline constexpr char kDesktopEntryId[] = "com.quorlansoftware.TesselBackup";
+
 } // namespace tessel

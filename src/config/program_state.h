@@ -35,6 +35,10 @@ struct ProgramState : GroupTable
     bool showadvancedoptions = false;
     bool verboselogging = false;
     bool lowpriority = false; // the Priority menu's "Low" is checked (else "High")
+    // Desktop notifications after unattended runs: when one fails (or is stopped, or the settings could
+    // not be saved), and also when one succeeds.
+    bool notifyonfailure = true;
+    bool notifyonsuccess = false;
 
     // The main window's place as last read from a settings file (apply with PlaceWindow) ...
     StoredWindowPlace storedwindowplace;

@@ -48,6 +48,8 @@ void ReadInterface(ProgramState &state, const IniDocument &document)
         state.lowpriority = true;
     state.showadvancedoptions = document.Value(kInterface, QStringLiteral("ShowAdvancedOptions")) == u"1";
     state.verboselogging = document.Value(kInterface, QStringLiteral("VerboseLogging")) == u"1";
+    state.notifyonfailure = document.Value(kInterface, QStringLiteral("NotifyOnFailure")) != u"0";
+    state.notifyonsuccess = document.Value(kInterface, QStringLiteral("NotifyOnSuccess")) == u"1";
 
     state.storedwindowplace = StoredWindowPlace{};
     state.storedwindowplace.top = IntegerValue(document, QStringLiteral("Top"));
@@ -196,6 +198,8 @@ QByteArray SettingsFileText(const ProgramState &state)
     ini.Value(QStringLiteral("Priority"), state.lowpriority ? QStringLiteral("0") : QStringLiteral("1"));
     ini.Value(QStringLiteral("ShowAdvancedOptions"), Flag(state.showadvancedoptions));
     ini.Value(QStringLiteral("VerboseLogging"), Flag(state.verboselogging));
+    ini.Value(QStringLiteral("NotifyOnFailure"), Flag(state.notifyonfailure));
+    ini.Value(QStringLiteral("NotifyOnSuccess"), Flag(state.notifyonsuccess));
     if (state.keepstoredwindowplace) {
         const StoredWindowPlace &kept = state.storedwindowplace;
         const std::pair<const char *, std::optional<int>> values[] = {

@@ -9,19 +9,24 @@
 
 namespace tessel::dialogs {
 
-Toptionsform::Toptionsform(bool showadvancedoptions, bool verboselogging, QWidget *parent)
+Toptionsform::Toptionsform(const OptionFlags &flags, QWidget *parent)
     : QDialog(parent)
     , Showadvancedoptionscb(new QCheckBox(QStringLiteral("Show advanced options"), this))
     , Verboseloggingcb(new QCheckBox(QStringLiteral("Verbose logging (slower, and larger logs)"), this))
+    , Notifyfailurecb(new QCheckBox(QStringLiteral("Tell me when an unattended backup fails"), this))
+    , Notifysuccesscb(new QCheckBox(QStringLiteral("Tell me also when an unattended backup succeeds"), this))
     , okbutton(new QPushButton(QStringLiteral("&Ok"), this))
     , cancelbutton(new QPushButton(QStringLiteral("&Cancel"), this))
-    , showadvancedoptions_(showadvancedoptions)
-    , verboselogging_(verboselogging)
+    , flags_(flags)
 {
     setObjectName(QStringLiteral("optionsform"));
     setWindowTitle(QStringLiteral("Options"));
-    Showadvancedoptionscb->setChecked(showadvancedoptions);
-    Verboseloggingcb->setChecked(verboselogging);
+    Notifyfailurecb->setToolTip(QStringLiteral(
+        "A desktop notification when a backup started by a timer or from the command line has failures, is "
+        "stopped, or cannot save the settings"));
+    // "Also" only means something with the first box checked.
+    connect(Notifyfailurecb, &QCheckBox::toggled, Notifysuccesscb, &QWidget::setEnabled);
+    ShowFlags(flags);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -30,6 +35,12 @@ Toptionsform::Toptionsform(bool showadvancedoptions, bool verboselogging, QWidge
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Showadvancedoptionscb);
     layout->addWidget(Verboseloggingcb);
+    layout->addSpacing(8);
+    layout->addWidget(Notifyfailurecb);
+    auto *dependent = new QHBoxLayout;
+    dependent->addSpacing(24);
+    dependent->addWidget(Notifysuccesscb);
+    layout->addLayout(dependent);
     layout->addSpacing(12);
     layout->addLayout(buttons);
 
@@ -40,19 +51,31 @@ Toptionsform::Toptionsform(bool showadvancedoptions, bool verboselogging, QWidge
     setMinimumWidth(340);
 }
 
+void Toptionsform::ShowFlags(const OptionFlags &flags)
+{
+    Showadvancedoptionscb->setChecked(flags.showadvancedoptions);
+    Verboseloggingcb->setChecked(flags.verboselogging);
+    Notifyfailurecb->setChecked(flags.notifyonfailure);
+    Notifysuccesscb->setChecked(flags.notifyonsuccess);
+    Notifysuccesscb->setEnabled(flags.notifyonfailure);
+}
+
+OptionFlags Toptionsform::Flags() const
+{
+    return {Showadvancedoptionscb->isChecked(), Verboseloggingcb->isChecked(), Notifyfailurecb->isChecked(),
+            Notifysuccesscb->isChecked()};
+}
+
 void Toptionsform::showEvent(QShowEvent *event)
 {
-    Showadvancedoptionscb->setChecked(showadvancedoptions_);
-    Verboseloggingcb->setChecked(verboselogging_);
-    origshowadvancedoptions = Showadvancedoptionscb->isChecked();
-    origverboselogging = Verboseloggingcb->isChecked();
+    ShowFlags(flags_);
+    orig_ = Flags();
     QDialog::showEvent(event);
 }
 
 void Toptionsform::cancelbuttonClick()
 {
-    Showadvancedoptionscb->setChecked(origshowadvancedoptions);
-    Verboseloggingcb->setChecked(origverboselogging);
+    ShowFlags(orig_);
     QDialog::reject();
 }
 

@@ -36,21 +36,25 @@ void FolderEngine::copythefile(const QString &source, const QString &destination
         return;
 
     platform::CopyResult result;
+    quint64 bytesCopied = 0;
     if (kind == platform::EntryKind::Link) {
         result = platform::CopyLinkReplacing(source, destination);
     } else {
-        result = platform::CopyFileReplacing(source, destination, [this](quint64 total, quint64 copied) {
-            if (total != 0)
-                SetProgress(int(std::lround(double(copied) / double(total) * 100.0)));
-            LetMessagesRun();
-            return !counters_.stoprequested;
-        });
+        result = platform::CopyFileReplacing(
+            source, destination, [this, &bytesCopied](quint64 total, quint64 copied) {
+                bytesCopied = copied;
+                if (total != 0)
+                    SetProgress(int(std::lround(double(copied) / double(total) * 100.0)));
+                LetMessagesRun();
+                return !counters_.stoprequested;
+            });
     }
 
     if (result.status == platform::CopyStatus::Copied) {
         writtenFileSystems_.Note(FolderOf(destination));
         if (!counters_.stoprequested) {
             ++counters_.filescopied;
+            counters_.bytescopied += bytesCopied;
             log_.logCopied(source);
         }
     } else if (!counters_.stoprequested) {

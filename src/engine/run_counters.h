@@ -17,6 +17,7 @@ struct truncounters
     quint64 filesprocessed = 0; // files looked at: copied, skipped or failed
     quint64 foldersdeleted = 0; // destination folders deleted
     quint64 filesdeleted = 0;   // destination files deleted
+    quint64 bytescopied = 0;    // the copied files' sizes, holes at their ends left out
 
     // The "File: " and "Folder: " texts of failures, in the order they happened.
     QStringList failedentries;

@@ -1,5 +1,6 @@
 #include "engine/runs_backup_runs.h"
 
+#include "common/clock.h"
 #include "common/messages.h"
 #include "common/program_folders.h"
 #include "common/system_error.h"
@@ -119,6 +120,7 @@ void BackupRuns::backuponegroup(int index, bool forcepropagate, bool forcetimest
         run_.counters.ResetForRun();
         run_.counters.latestonly = false;
         run_.backingup = true;
+        runstarted_ = CurrentDateTime();
         if (!RunRegistryBackup()) {
             run_.backingup = false;
             return;
@@ -231,6 +233,7 @@ void BackupRuns::beforebackingup()
     counters.latestonly = (windows_.shiftpressed() || state_.latestonlyrequested) && IsDeveloperMachine();
     log_.clearShownNames();
     run_.backingup = true;
+    runstarted_ = CurrentDateTime();
     managepriority();
     windows_.SetPauseButtonsVisible(true);
 }
@@ -281,6 +284,8 @@ void BackupRuns::afterbackingup(backuptype kind, const QString &name)
     const QString summary = BuildSummaryLine(kind, VisibleText(name), counters);
     log_.logRunSummary(summary);
     LogRunSummaryForDeveloper(summary);
+    if (runendobserver_)
+        runendobserver_(RunEnd{kind, name, runstarted_, CurrentDateTime(), counters});
 
     if (state_.unattendedrun) {
         if (summaryoutput_)

@@ -8,6 +8,7 @@
 #include "engine/runs_destination_lock.h"
 #include "engine/runs_summary.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -35,6 +36,16 @@ void WriteSummaryToStandardOutput(const QString &summary);
 // Lines on standard error, one a line: an unattended run's list of failures
 // (BuildReportLinesForTerminal).
 void WriteReportToStandardError(const QStringList &lines);
+
+// A run that has just ended, as its summary was logged: for the run history.
+struct RunEnd
+{
+    backuptype kind;
+    QString name; // empty, the group's or the item's title
+    QDateTime started;
+    QDateTime ended;
+    const truncounters &counters;
+};
 
 class BackupRuns
 {
@@ -80,6 +91,11 @@ public:
     }
     // Called when a run changes the settings: an item's "only once" used up.
     void SetSettingsChanged(std::function<void()> changed) { settingschanged_ = std::move(changed); }
+    // Told at every run end, before any window opens.
+    void SetRunEndObserver(std::function<void(const RunEnd &)> observer)
+    {
+        runendobserver_ = std::move(observer);
+    }
 
 private:
     // Runs the enabled items of one group until a stop is seen; false when the stop ended the loop.
@@ -105,6 +121,8 @@ private:
     std::function<void(const QString &)> summaryoutput_;
     std::function<void(const QStringList &)> reportoutput_;
     std::function<void()> settingschanged_;
+    std::function<void(const RunEnd &)> runendobserver_;
+    QDateTime runstarted_;
 };
 
 } // namespace tessel::engine

@@ -44,6 +44,7 @@ using DataFolder = tessel::test::PreparedDataFolder;
 
 const QByteArray kInterface = "[Information]\nProgram=Quorlan's Tessel Backup\nVersion=1.85\n\n[Interface]\n"
                               "CheckedGroups=%CHECKS%\nPriority=1\nShowAdvancedOptions=0\nVerboseLogging=0\n"
+                              "NotifyOnFailure=1\nNotifyOnSuccess=0\n"
                               "Top=40\nLeft=30\nHeight=640\nWidth=530\n";
 const QByteArray kRegistry =
     "\n[Group0]\nItem0=Title: System Registry; ExecuteFile: 0; Source: -FIXED-/opt/E/ERUNT.EXE; "
@@ -457,20 +458,29 @@ TEST_F(MainWindowEditing, OptionsWindowChangesTheFlagsOnlyOnOk)
         bool ok;
         bool advanced;
         bool verbose;
+        bool notify; // told of failures; successes follow only with it
     };
-    for (const Case c : {Case{false, false, false}, Case{true, true, true}, Case{false, true, true}}) {
+    for (const Case c :
+         {Case{false, false, false, true}, Case{true, true, true, false}, Case{false, true, true, false}}) {
         test::WhenModal<dialogs::Toptionsform>([c](dialogs::Toptionsform &options) {
             EXPECT_EQ(options.windowTitle(), u"Options");
+            EXPECT_EQ(options.Notifysuccesscb->isEnabled(), options.Notifyfailurecb->isChecked());
             options.Showadvancedoptionscb->click();
             options.Verboseloggingcb->click();
+            options.Notifysuccesscb->setChecked(true);
+            options.Notifyfailurecb->click();
+            EXPECT_EQ(options.Notifysuccesscb->isEnabled(), options.Notifyfailurecb->isChecked());
             (c.ok ? options.okbutton : options.cancelbutton)->click();
         });
         form.Options1->trigger();
         EXPECT_EQ(form.state().showadvancedoptions, c.advanced);
         EXPECT_EQ(form.state().verboselogging, c.verbose);
+        EXPECT_EQ(form.state().notifyonfailure, c.notify);
+        EXPECT_EQ(form.state().notifyonsuccess, !c.notify);
     }
     window.reset(); // the settings are written when the window goes
-    EXPECT_TRUE(folder.Saved().contains("ShowAdvancedOptions=1\r\nVerboseLogging=1\r\n"));
+    EXPECT_TRUE(folder.Saved().contains(
+        "ShowAdvancedOptions=1\r\nVerboseLogging=1\r\nNotifyOnFailure=0\r\nNotifyOnSuccess=1\r\n"));
 }
 
 TEST_F(MainWindowEditing, ControlsCanBeReachedAndReadOut)
@@ -510,7 +520,8 @@ TEST_F(MainWindowEditing, ControlsCanBeReachedAndReadOut)
     form.PopupMenu1->hide();
     EXPECT_EQ(menu, (QStringList{"Edit backup group", "-", "Run this backup group now", "-",
                                  "Run this backup group now, with synchronizing", "-",
-                                 "Run this backup group now, with timestamp and plain copy", "-", "Delete"}));
+                                 "Run this backup group now, with timestamp and plain copy", "-",
+                                 "Schedule this backup group\u2026", "-", "Delete"}));
 }
 
 // The line a search located is selected in the edit it opened, and in no later one.

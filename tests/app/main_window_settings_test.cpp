@@ -138,17 +138,23 @@ TEST_F(WindowSaving, EveryCommittedEditIsOnDiskSoonWithoutClosingTheWindow)
 // runs, but the edit the user confirmed a moment before is saved on the way out.
 TEST_F(WindowSaving, AnEditJustBeforeTheDisplayGoesAwayIsSaved)
 {
-    GTEST_FLAG_SET(death_test_style, "fast");
+    // A fresh process, not a fork: a forked copy would wait at exit for the threads of earlier tests' bus
+    // connections, which a fork does not copy. That process runs this test from its start again, and is
+    // pointed at this process's data folder.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (!qEnvironmentVariableIsSet("TESSEL_TEST_PARENT_CONFIG_HOME"))
+        qputenv("TESSEL_TEST_PARENT_CONFIG_HOME", qgetenv("XDG_CONFIG_HOME"));
     EXPECT_EXIT(
         {
+            qputenv("XDG_CONFIG_HOME", qgetenv("TESSEL_TEST_PARENT_CONFIG_HOME"));
             TForm1 form({});
             form.groupslb->setCurrentRow(2);
             messages.AnswerNext(true);
             form.deletebuttonClick();
-            test::KeepUserFoldersAfterExit();
             std::exit(1);
         },
         ::testing::ExitedWithCode(1), "");
+    qunsetenv("TESSEL_TEST_PARENT_CONFIG_HOME");
     EXPECT_EQ(Titles(OnDisk(folder)), (QStringList{"System Registry", "Home"}));
 }
 

@@ -7,6 +7,7 @@
 #include "config/group_table.h"
 #include "support/scripted_choosers.h"
 #include "support/scripted_messages.h"
+#include "support/window_checks.h"
 #include "widgets/my_check_list_box.h"
 
 #include <QAction>
@@ -102,6 +103,7 @@ TEST(MainWindow, ShowsTheSavedGroupsAndWritesThemBackOnQuit)
     QByteArray expected =
         Crlf(QByteArray("[Information]\nProgram=Quorlan's Tessel Backup\nVersion=1.85\n[Interface]\n"
                         "CheckedGroups=100\nPriority=0\nShowAdvancedOptions=1\nVerboseLogging=0\n"
+                        "NotifyOnFailure=1\nNotifyOnSuccess=0\n"
                         "Top=60\nLeft=50\nHeight=650\nWidth=560\n"
                         "[Group0]\nItem0=Title: System Registry; ExecuteFile: 0; Source: -FIXED-; Dest: ")
                  .append(registryDestination)
@@ -223,28 +225,7 @@ TEST(MainWindow, BackupWithNothingCheckedAsksForACheckMark)
 namespace tessel::app {
 namespace {
 
-// Answers every modal window a run opens by pressing its default button, recording the window's title.
-class ModalWindowCloser : public QObject
-{
-public:
-    ModalWindowCloser()
-    {
-        timer_.setInterval(10);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (modal && modal->isVisible()) {
-                titles.append(modal->windowTitle());
-                if (auto *dialog = qobject_cast<QDialog *>(modal))
-                    dialog->accept();
-            }
-        });
-        timer_.start();
-    }
-    QStringList titles;
-
-private:
-    QTimer timer_;
-};
+using test::ModalWindowCloser;
 
 // Files and a settings file whose group "Docs" copies the tree into a destination folder.
 struct RunFixture

@@ -162,7 +162,7 @@ TEST_F(ProgramRun, WithoutADisplayTheSavedWindowPlaceIsKeptAsRead)
         EXPECT_EQ(Run({"Demo", "QUITPROGRAM"}), 0) << errors_.toStdString();
         const QByteArray saved = ReadAll(DataFolder() + QStringLiteral("/backupdata.ini"));
         const qsizetype start =
-            saved.indexOf("VerboseLogging=0\r\n") + qsizetype(strlen("VerboseLogging=0\r\n"));
+            saved.indexOf("NotifyOnSuccess=0\r\n") + qsizetype(strlen("NotifyOnSuccess=0\r\n"));
         EXPECT_EQ(saved.mid(start, saved.indexOf("[Group0]") - start), c.place + "\r\n")
             << saved.toStdString();
     }

@@ -1,7 +1,10 @@
 #include "config/settings_file.h"
 #include "config/settings_save.h"
+#include "config/settings_document.h"
+#include "config/settings_merge.h"
 
 #include "config/erunt_location.h"
+#include "config/settings_sharing.h"
 #include "platform/file_name_codec.h"
 #include "settings_test_support.h"
 #include "support/scripted_messages.h"
@@ -71,6 +74,9 @@ TEST_F(SettingsFileTest, ReadsAPreparedFile)
     EXPECT_TRUE(state.lowpriority);
     EXPECT_TRUE(state.showadvancedoptions);
     EXPECT_FALSE(state.verboselogging);
+    // Options the file does not name keep their defaults: told of failures, not of successes.
+    EXPECT_TRUE(state.notifyonfailure);
+    EXPECT_FALSE(state.notifyonsuccess);
     EXPECT_EQ(state.storedwindowplace, (StoredWindowPlace{12, -30, std::nullopt, 640}));
 
     ASSERT_EQ(state.groups[1].size(), 2u);
@@ -208,6 +214,8 @@ void Fill(ProgramState &state)
     state.savedchecks = QStringLiteral("01");
     state.lowpriority = true;
     state.verboselogging = true;
+    state.notifyonfailure = false;
+    state.notifyonsuccess = true;
     state.mainwindowplace = QRect(-8, 40, 612, 455);
 }
 
@@ -226,6 +234,8 @@ TEST_F(SettingsFileTest, SavesTheExactText)
               "Priority=0",
               "ShowAdvancedOptions=0",
               "VerboseLogging=1",
+              "NotifyOnFailure=0",
+              "NotifyOnSuccess=1",
               "Top=40",
               "Left=-8",
               "Height=455",
@@ -274,7 +284,43 @@ TEST_F(SettingsFileTest, SavedFileReadsBackTheSame)
     EXPECT_EQ(reread.savedchecks, u"010");
     EXPECT_TRUE(reread.lowpriority);
     EXPECT_TRUE(reread.verboselogging);
+    EXPECT_FALSE(reread.notifyonfailure);
+    EXPECT_TRUE(reread.notifyonsuccess);
     EXPECT_EQ(reread.storedwindowplace, (StoredWindowPlace{40, -8, 455, 612}));
+}
+
+TEST_F(SettingsFileTest, NotificationOptionsSurviveAMergeWithAnotherProgram)
+{
+    // A timed run whose only change is a used-up "only once" item merges with a window that changed the
+    // options meanwhile, and the other way round: the options the user set stand either way.
+    ProgramState base;
+    Fill(base);
+    base.notifyonfailure = true;
+    base.notifyonsuccess = false;
+    base.groups[1][1].propagatedeletions = propagateonce;
+    ProgramState reset = base;
+    reset.groups[1][1].propagatedeletions = nopropagate;
+    ProgramState edited = base;
+    edited.notifyonfailure = false;
+    edited.notifyonsuccess = true;
+
+    const auto MergeWithOtherProgram = [](const ProgramState &before, const ProgramState &ours,
+                                          const ProgramState &theirs) {
+        const auto document = [](const ProgramState &side) { return ParseSettingsDocument(SettingsFileText(side)); };
+        ProgramState merged;
+        ApplySettingsText(merged, SettingsDocumentText(
+                                      MergeSettings(document(before), document(ours), document(theirs)).merged));
+        return merged;
+    };
+    const ProgramState timedRunLast = MergeWithOtherProgram(base, reset, edited);
+    EXPECT_FALSE(timedRunLast.notifyonfailure);
+    EXPECT_TRUE(timedRunLast.notifyonsuccess);
+    EXPECT_EQ(timedRunLast.groups[1][1].propagatedeletions, nopropagate);
+
+    const ProgramState windowLast = MergeWithOtherProgram(base, edited, reset);
+    EXPECT_FALSE(windowLast.notifyonfailure);
+    EXPECT_TRUE(windowLast.notifyonsuccess);
+    EXPECT_EQ(windowLast.groups[1][1].propagatedeletions, nopropagate);
 }
 
 TEST_F(SettingsFileTest, EachSaveKeepsThePreviousFileAsBak)

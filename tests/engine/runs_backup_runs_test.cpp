@@ -288,6 +288,49 @@ TEST_F(BackupRunsTest, UnattendedRunWritesTheSummaryToOutputAndOpensNoWindow)
     EXPECT_FALSE(h.run.backingup);
 }
 
+TEST_F(BackupRunsTest, EveryRunEndIsToldWithItsTimesAndCountsBeforeAnyWindowOpens)
+{
+    source.file("src/a.txt", "four").file("src/b.txt", "sixsix").file("blocker", "not a folder");
+    const int good = h.AddGroup(QStringLiteral("Docs"), {CopyItem("item", source.path("src/"), Dest("dst"))});
+    const int bad = h.AddGroup(
+        QStringLiteral("Bad"),
+        {CopyItem("broken", source.path("src/"), source.path("blocker") + QStringLiteral("/dst"))});
+    struct Told
+    {
+        engine::backuptype kind;
+        QString name;
+        QDateTime started, ended;
+        quint64 copied, bytes, foldersfailed;
+        qsizetype windowsBefore;
+    };
+    std::vector<Told> told;
+    h.runs.SetRunEndObserver([&](const engine::RunEnd &end) {
+        told.push_back({end.kind, end.name, end.started, end.ended, end.counters.filescopied,
+                        end.counters.bytescopied, end.counters.foldersfailed, h.windows.order.size()});
+    });
+    const QDateTime before = QDateTime::currentDateTime();
+    h.runs.backuponegroup(good, false, false);
+    h.runs.backuponeitem(h.state.groups[size_t(bad)][1], RunWindowOwner::groupeditor, false, false);
+    h.runs.backupbuttonClick({true, true});
+
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[0].kind, engine::backuptype::backupgroup);
+    EXPECT_EQ(told[0].name, QStringLiteral("Docs"));
+    EXPECT_EQ(told[0].copied, 2u);
+    EXPECT_EQ(told[0].bytes, 10u);
+    EXPECT_EQ(told[0].windowsBefore, 0);
+    EXPECT_LE(before, told[0].started);
+    EXPECT_LE(told[0].started, told[0].ended);
+    EXPECT_EQ(told[1].kind, engine::backuptype::backupitem);
+    EXPECT_EQ(told[1].name, QStringLiteral("broken"));
+    EXPECT_EQ(told[1].foldersfailed, 1u);
+    EXPECT_EQ(told[1].windowsBefore, 1) << "told before its results window";
+    EXPECT_LE(told[0].ended, told[1].started);
+    EXPECT_EQ(told[2].kind, engine::backuptype::backupselected);
+    EXPECT_EQ(told[2].bytes, 10u);
+    EXPECT_EQ(told[2].foldersfailed, 1u);
+}
+
 TEST_F(BackupRunsTest, LatestOnlyNeedsTheDeveloperMarker)
 {
     QTemporaryDir dataFolder;

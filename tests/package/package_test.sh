@@ -59,10 +59,12 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 [ "$(field Section)" = utils ] || fail "Section: $(field Section)"
 [[ "$(field Maintainer)" == *"<"*"@"*">" ]] || fail "Maintainer: $(field Maintainer)"
-for library in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6; do
+for library in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6dbus6; do
   [[ ", $(field Depends)," == *", $library ("* ]] || fail "Depends lacks $library: $(field Depends)"
 done
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2 ] || fail "no extended description"
+# A Wayland session runs the windows natively only with Qt's Wayland platform.
+[[ ", $(field Recommends)," == *", qt6-wayland,"* ]] || fail "Recommends lacks qt6-wayland: $(field Recommends)"
 dpkg-deb -e "$deb" "$work/control"
 control_files=$(cd "$work/control" && ls | tr '\n' ' ')
 [ "$control_files" = "control md5sums " ] || fail "control files besides control and md5sums: $control_files"
@@ -89,7 +91,7 @@ for file in "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
   "share/icons/hicolor/scalable/apps/$id.svg" "share/icons/hicolor/48x48/apps/$id.png" \
   "share/icons/hicolor/256x256/apps/$id.png" share/man/man1/tesselbackup.1.gz \
   "lib/systemd/user/tesselbackup@.service" "lib/systemd/user/tesselbackup@.timer" \
-  share/doc/tesselbackup/copyright share/doc/tesselbackup/changelog.gz \
+  share/doc/tesselbackup/copyright share/doc/tesselbackup/changelog.gz share/doc/tesselbackup/README.md \
   lib/tesselbackup/Quortessel_help.html; do
   [ -f "$usr/$file" ] || fail "missing /usr/$file"
 done
@@ -120,6 +122,28 @@ else
   cat "$work/install.log" >&2
   fail "cmake --install"
 fi
+
+# The licence: GPL-3.0-or-later in the machine-readable copyright file (its text is the system's own
+# copy), in the metadata, and the full text in the source tree's LICENSE.
+copyright="$usr/share/doc/tesselbackup/copyright"
+source_tree=$(cd "$(dirname "$0")/../.." && pwd)
+if [ -f "$copyright" ]; then
+  head -1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in the machine-readable format"
+  [ "$(grep -c '^License: GPL-3+$' "$copyright")" -ge 2 ] || fail "the copyright file does not license the files GPL-3+"
+  grep -q '"/usr/share/common-licenses/GPL-3"' "$copyright" || fail "the copyright file does not name the GPL-3 text"
+  grep -q '^Upstream-Name: Tessel Backup$' "$copyright" || fail "the copyright file has no Upstream-Name"
+fi
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$usr/share/metainfo/$id.metainfo.xml" ||
+  fail "the metadata does not give the project licence GPL-3.0-or-later"
+if [ -f /usr/share/common-licenses/GPL-3 ]; then
+  cmp -s "$source_tree/LICENSE" /usr/share/common-licenses/GPL-3 || fail "LICENSE is not the full text of the GPL 3"
+fi
+grep -q 'GNU General Public License' "$usr/lib/tesselbackup/Quortessel_help.html" ||
+  fail "the manual does not name the licence"
+# User timers run while the user is logged out only with lingering, which the manual page must say.
+gzip -dc "$usr/share/man/man1/tesselbackup.1.gz" | grep -q 'enable\\-linger' ||
+  fail "the manual page does not mention loginctl enable-linger"
 
 # The desktop entry, the metadata and the icon name agree, and the validators pass them.
 desktop="$usr/share/applications/$id.desktop"
@@ -155,10 +179,15 @@ for instance in Documents 'My\x20Docs'; do
     "$units/tesselbackup@$instance.service"
 done
 
-# lintian: no error and no warning (informational tags are allowed).
-if ! lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1; then
+# lintian: no error and no warning (informational tags are allowed), and none of its hardening tags,
+# whatever their level: the program is built as the distribution builds its own.
+if ! lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1; then
   fail "lintian"
   grep -v 'running with root privileges' "$work/lintian.log" >&2
+fi
+if grep -q 'hardening-' "$work/lintian.log"; then
+  fail "lintian finds the program without the distribution's hardening"
+  grep 'hardening-' "$work/lintian.log" >&2
 fi
 
 # The unpacked program, started by its link without a display, on a small tree. First with a usable

@@ -38,6 +38,9 @@ void IsolateUserFolders()
     const QString runtime = home + QStringLiteral("/runtime");
     SetFolderVariable("XDG_RUNTIME_DIR", runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // No test talks to the machine's own session bus (its notifications, its user manager): a test that
+    // needs a bus starts a private one.
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 void KeepUserFoldersAfterExit()

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
@@ -102,6 +103,29 @@ inline QList<QWidget *> TabOrder(QWidget *first, int steps)
     }
     return order;
 }
+
+// Answers every modal window a run opens by accepting it, recording the window's title.
+class ModalWindowCloser : public QObject
+{
+public:
+    ModalWindowCloser()
+    {
+        timer_.setInterval(10);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && modal->isVisible()) {
+                titles.append(modal->windowTitle());
+                if (auto *dialog = qobject_cast<QDialog *>(modal))
+                    dialog->accept();
+            }
+        });
+        timer_.start();
+    }
+    QStringList titles;
+
+private:
+    QTimer timer_;
+};
 
 // A screen reader's or an automation tool's "press": it reaches a button even behind a modal window,
 // which mouse and keyboard cannot. The press is an animated click that lands a moment later.

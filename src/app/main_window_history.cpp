@@ -1,0 +1,198 @@
+// The main window and the run history: a record at every run end, desktop notifications after
+// unattended runs, each group row's last run as its tooltip, and at the first showing what happened
+// while the window was closed.
+#include "app/main_window.h"
+
+#include "common/application_info.h"
+#include "common/clock.h"
+#include "desktop/desktop_notifications.h"
+#include "desktop/run_notification.h"
+#include "engine/runs_backup_runs.h"
+#include "log/log_menu.h"
+#include "log/run_history_notice.h"
+#include "widgets/my_check_list_box.h"
+
+#include <QAbstractItemModel>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace tessel::app {
+namespace {
+
+// The systemd service of a scheduled run says so in its environment.
+constexpr char kStartedByVariable[] = "TESSEL_STARTED_BY";
+
+RunStarter UnattendedStarter()
+{
+    return qEnvironmentVariable(kStartedByVariable) == QLatin1String("timer") ? RunStarter::timer
+                                                                              : RunStarter::commandline;
+}
+
+QString KindText(engine::backuptype kind)
+{
+    switch (kind) {
+    case engine::backuptype::backupselected:
+        return QStringLiteral("selected");
+    case engine::backuptype::backupgroup:
+        return QStringLiteral("group");
+    case engine::backuptype::backupitem:
+        break;
+    }
+    return QStringLiteral("item");
+}
+
+} // namespace
+
+void TForm1::CreateHistory()
+{
+    Runs().SetRunEndObserver([this](const engine::RunEnd &end) { RecordRunEnd(end); });
+    // Rows added, renamed, moved or read anew get the tooltip of their group.
+    QAbstractItemModel *rows = groupslb->model();
+    connect(rows, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { RefreshGroupTooltips(first, last); });
+    connect(rows, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
+                if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
+                    RefreshGroupTooltips(topLeft.row(), bottomRight.row());
+            });
+}
+
+void TForm1::RecordRunEnd(const engine::RunEnd &end)
+{
+    const engine::truncounters &counters = end.counters;
+    RunRecord record;
+    record.start = end.started;
+    record.end = end.ended;
+    record.startedby = state_.unattendedrun ? UnattendedStarter() : RunStarter::window;
+    record.kind = KindText(end.kind);
+    switch (end.kind) {
+    case engine::backuptype::backupselected:
+        record.groups = runninggroups_;
+        break;
+    case engine::backuptype::backupgroup:
+        record.groups = {end.name};
+        break;
+    case engine::backuptype::backupitem:
+        record.item = end.name;
+        if (!runningitemgroup_.isEmpty())
+            record.groups = {runningitemgroup_};
+        break;
+    }
+    record.copied = counters.filescopied;
+    record.skipped = counters.filesskipped;
+    record.failed = counters.filesfailed;
+    record.foldersfailed = counters.foldersfailed;
+    record.filesdeleted = counters.filesdeleted;
+    record.foldersdeleted = counters.foldersdeleted;
+    record.bytescopied = counters.bytescopied;
+    record.stopped = counters.stoprequested;
+    record.lowdisk = counters.lowdiskrun;
+    record.exitstatus = record.HadTrouble() ? 1 : 0;
+    record.failures = counters.failedentries.mid(0, kRecordedFailures);
+
+    // A history that cannot be written (a full disk) costs the run nothing; the backup log has its line.
+    if (!state_.logfilename.isEmpty())
+        RunHistory(RunHistoryFileBeside(state_.logfilename)).Append(record);
+    if (state_.unattendedrun)
+        unattendedruns_.push_back(record);
+    if (historyread_) {
+        history_.push_back(record);
+        RefreshGroupTooltips(0, groupslb->count() - 1);
+    }
+}
+
+void TForm1::RefreshGroupTooltips(int first, int last)
+{
+    if (!historyread_)
+        return;
+    for (int row = qMax(0, first); row <= last && row < groupslb->count(); ++row) {
+        QListWidgetItem *item = groupslb->item(row);
+        item->setToolTip(LastRunText(history_, item->text()));
+    }
+}
+
+void TForm1::TellWhatHappenedWhileClosed()
+{
+    history_ = RunHistory(RunHistoryFileBeside(state_.logfilename)).Records();
+    historyread_ = true;
+    RefreshGroupTooltips(0, groupslb->count() - 1);
+
+    // A window opened for a command-line run is there for that run: the user is told another time.
+    if (state_.unattendedrun || state_.logfilename.isEmpty())
+        return;
+    const QString visitsFile = WindowVisitsFileBeside(state_.logfilename);
+    WindowVisits visits = ReadWindowVisits(visitsFile);
+    QStringList checked;
+    for (int row = 0; row < groupslb->count(); ++row) {
+        if (groupslb->isChecked(row) && !state_.IsRegistryEntry(row))
+            checked.append(groupslb->item(row)->text());
+    }
+    const QDateTime now = CurrentDateTime();
+    const WhileClosedNotice notice = FindWhileClosed(history_, visits, checked, now);
+    // Said once: from now on the window counts as open.
+    visits.lastopen = now;
+    WriteWindowVisits(visitsFile, visits);
+    visitkept_ = true;
+    if (notice.IsEmpty())
+        return;
+
+    whileclosednotice =
+        new QMessageBox(QMessageBox::Warning, ApplicationTitle(),
+                        QStringLiteral("Some backups need your attention."), QMessageBox::NoButton, this);
+    whileclosednotice->setInformativeText(WhileClosedText(notice));
+    // Wide enough that a failed file's path and reason mostly stay on one line.
+    constexpr int kNoticeTextWidth = 560;
+    if (auto *text = whileclosednotice->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        text->setMinimumWidth(kNoticeTextWidth);
+    whileclosednotice->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *viewLog = whileclosednotice->addButton(QStringLiteral("&View log"), QMessageBox::ActionRole);
+    QPushButton *ok = whileclosednotice->addButton(QStringLiteral("&Ok"), QMessageBox::AcceptRole);
+    whileclosednotice->setDefaultButton(ok);
+    whileclosednotice->setEscapeButton(ok);
+    connect(viewLog, &QPushButton::clicked, this, [this] { viewlog(state_.logfilename); });
+    connect(whileclosednotice, &QObject::destroyed, this, [this] { whileclosednotice = nullptr; });
+    // Beside the window, not in its way: the window works while the notice is open.
+    whileclosednotice->setModal(false);
+    whileclosednotice->show();
+}
+
+void TForm1::KeepWindowVisit()
+{
+    if (!visitkept_)
+        return;
+    const QString visitsFile = WindowVisitsFileBeside(state_.logfilename);
+    WindowVisits visits = ReadWindowVisits(visitsFile);
+    visits.lastopen = CurrentDateTime();
+    WriteWindowVisits(visitsFile, visits);
+}
+
+desktop::NotificationPort &TForm1::Notifications()
+{
+    if (notificationport_)
+        return *notificationport_;
+    if (!notifier_) {
+        notifier_ = std::make_unique<desktop::DesktopNotifier>();
+        // A click on a notification while the window is still open brings it forward.
+        connect(notifier_.get(), &desktop::DesktopNotifier::Activated, this, &TForm1::BringToFront);
+    }
+    return *notifier_;
+}
+
+void TForm1::NotifyNothingToRun()
+{
+    if (state_.notifyonfailure)
+        Notifications().Notify(desktop::NothingToRunNotification(state_.commandlinetext));
+}
+
+void TForm1::NotifyAfterUnattendedRuns()
+{
+    const std::optional<desktop::DesktopNotification> notification =
+        desktop::UnattendedRunNotification(unattendedruns_, state_.notifyonfailure, state_.notifyonsuccess);
+    unattendedruns_.clear();
+    if (notification)
+        Notifications().Notify(*notification);
+}
+
+} // namespace tessel::app
