@@ -265,6 +265,11 @@ int Run(const QStringList &arguments)
                  static_cast<unsigned long long>(counters.foldersdeleted),
                  static_cast<unsigned long long>(view.pumps), usage.ru_maxrss);
     ::unlink(platform::EncodeFileName(log.logfilename()).constData());
+    // A benchmark that failed measured something else: say what, so that it can be put right.
+    for (qsizetype i = 0; i < qMin<qsizetype>(counters.failedentries.size(), 5); ++i)
+        std::fprintf(
+            stderr, "failed: %s\n",
+            qPrintable(QString(counters.failedentries[i]).replace(QLatin1Char('\r'), QLatin1Char(' '))));
     return counters.filesfailed + counters.foldersfailed == 0 ? 0 : 1;
 }
 

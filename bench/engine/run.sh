@@ -5,7 +5,8 @@
 #   BENCH_SCRATCH  scratch folder on the real disk (default /var/tmp/tessel-bench-engine)
 #   BENCH_RUNS     runs per command (default 5)
 #   BENCH_SCALE=1  also the 200,000-file memory check (takes minutes)
-#   BENCH_BASELINE an engine_bench built from an earlier version: W1 and W3 first backups run it too
+#   BENCH_BASELINE an engine_bench built from an earlier version: W1 first backup, re-run and mirror and
+#                  W3 first backup run it too
 set -euo pipefail
 build=${BENCH_BUILD:?BENCH_BUILD must name the release build folder}
 driver=$build/bench/engine/engine_bench
@@ -76,8 +77,9 @@ bench w1-same-workers "W1 re-run, nothing changed, by workers (the base is 1 wor
   "${commands[@]}" -n "cp -au" "cp -au $w1 $out/" -n "rsync -a --update" "rsync -a --update $w1 $out/"
 
 rm -rf "$out"; mkdir -p "$out"; cp -a "$w1" "$out/"
+before "$w1 $out 1 0"
 bench w1-same "W1 re-run, nothing changed (copy only if newer)" "$drop" \
-  -n engine "$driver run $w1 $out 1 0" -n "cp -au" "cp -au $w1 $out/" \
+  -n engine "$driver run $w1 $out 1 0" "${before[@]}" -n "cp -au" "cp -au $w1 $out/" \
   -n "rsync -a --update" "rsync -a --update $w1 $out/" -n "stat pass" "$driver stat $w1 $out/w1"
 
 bench w1-touched "W1 re-run after touching 1% of the files" "$driver touch $w1 1; $drop" \
@@ -88,9 +90,11 @@ bench w1-touched "W1 re-run after touching 1% of the files" "$driver touch $w1 1
 mirror=$scratch/mirror mirrorout=$scratch/mirrorout
 rm -rf "$mirror" "$mirrorout"; mkdir -p "$mirror" "$mirrorout"
 cp -a "$w1" "$mirror/"; "$driver" delete "$mirror/w1" 10
+before "$mirror/w1 $mirrorout 1 2"
 bench w1-mirror "W1 mirror after deleting 10% of the source (engine deletes into the trash)" \
   "rsync -a $w1/ $mirrorout/w1/; rm -rf $XDG_DATA_HOME; $drop" \
-  -n engine "$driver run $mirror/w1 $mirrorout 1 2" -n "rsync -a --delete" "rsync -a --delete $mirror/w1/ $mirrorout/w1/"
+  -n engine "$driver run $mirror/w1 $mirrorout 1 2" "${before[@]}" \
+  -n "rsync -a --delete" "rsync -a --delete $mirror/w1/ $mirrorout/w1/"
 rm -rf "$mirror" "$mirrorout"
 
 rm -rf "$out"; mkdir -p "$out"; cp -a "$w2" "$out/"

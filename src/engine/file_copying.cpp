@@ -1,9 +1,12 @@
+#include "common/paths.h"
 #include "common/system_error.h"
 #include "engine/folder_engine.h"
 #include "log/backup_log.h"
 #include "platform/file_copy.h"
+#include "platform/file_name_codec.h"
 #include "platform/file_status.h"
 
+#include <cerrno>
 #include <cmath>
 
 namespace tessel::engine {
@@ -15,64 +18,85 @@ QString FolderOf(const QString &path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
+QString NameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
 } // namespace
 
 void FolderEngine::copythefile(const QString &source, const QString &destination, quint64 sourceSize,
                                platform::EntryKind kind)
 {
-    SetProgress(0);
-    counters_.lowdiskfile = false;
+    platform::FolderHandle from, to;
+    int error = platform::OpenFolderAsTyped(FolderOf(source), from);
+    if (error == 0)
+        error = platform::OpenFolderAsTyped(FolderOf(destination), to);
+    if (error != 0) {
+        feedback_.CountFailedFile(source, SystemErrorText(error));
+        return;
+    }
+    CopyOne(CopyPlace{from.fd(), AddBackslash(FolderOf(source)), to.fd(), FolderOf(destination),
+                      DestinationTree::Main, QString()},
+            NameOf(source), NameOf(destination), sourceSize, kind);
+}
+
+platform::CopyResult FolderEngine::CopyOne(const CopyPlace &place, const QString &sourceName,
+                                           const QString &destinationName, quint64 sourceSize,
+                                           platform::EntryKind kind)
+{
+    truncounters &counters = feedback_.counters();
+    const QString source = place.sourcePath + sourceName;
+    const QString destination = JoinPath(place.destinationPath, destinationName);
+    feedback_.SetProgress(0);
+    counters.lowdiskfile = false;
     if (sourceSize > kDisplayThreshold) {
-        view_.SetLabelText(RunLabel::copyinglabel, QStringLiteral("Copying: "));
-        view_.SetCopyingLabelVisible(true);
-        copyingText_ = QStringLiteral("Copying: ");
-        copyingShown_ = true;
-        ShowFileLabel(source);
+        feedback_.ShowCopyingText(QStringLiteral("Copying: "));
+        feedback_.ShowFileLabel(source);
     }
     // Pause and Stop pressed just before this file are seen before it starts: after Stop nothing is
     // copied, not even an empty file or a link, which take no chunk whose progress could cancel them.
-    LetMessagesRun();
-    if (counters_.stoprequested)
-        return;
+    feedback_.LetMessagesRun();
+    if (counters.stoprequested)
+        return {platform::CopyStatus::Cancelled, 0, {}};
 
     platform::CopyResult result;
     quint64 bytesCopied = 0;
     if (kind == platform::EntryKind::Link) {
-        result = platform::CopyLinkReplacing(source, destination);
+        result = platform::CopyLinkAt(place.sourceFolder, sourceName, place.destinationFolder,
+                                      destinationName, destination);
     } else {
-        result = platform::CopyFileReplacing(
-            source, destination, [this, &bytesCopied](quint64 total, quint64 copied) {
+        result = platform::CopyFileAt(
+            place.sourceFolder, sourceName, place.destinationFolder, destinationName, destination,
+            [this, &bytesCopied](quint64 total, quint64 copied) {
                 bytesCopied = copied;
                 if (total != 0)
-                    SetProgress(int(std::lround(double(copied) / double(total) * 100.0)));
-                LetMessagesRun();
-                return !counters_.stoprequested;
+                    feedback_.SetProgress(int(std::lround(double(copied) / double(total) * 100.0)));
+                feedback_.LetMessagesRun();
+                return !feedback_.counters().stoprequested;
             });
     }
 
     if (result.status == platform::CopyStatus::Copied) {
-        writtenFileSystems_.Note(FolderOf(destination));
-        if (!counters_.stoprequested) {
-            ++counters_.filescopied;
-            counters_.bytescopied += bytesCopied;
-            log_.logCopied(source);
+        writtenFileSystems_.Note(place.destinationFolder, place.destinationPath);
+        if (!counters.stoprequested) {
+            ++counters.filescopied;
+            counters.bytescopied += bytesCopied;
+            feedback_.log().logCopied(source);
         }
-    } else if (!counters_.stoprequested) {
+    } else if (!counters.stoprequested) {
         // A cancel is only ever asked for by Stop; anything else that failed is the file's failure.
-        const QString errorText = SystemErrorText(result.error);
-        ++counters_.filesfailed;
-        counters_.failedentries.append(QStringLiteral("File: ") + source + QLatin1Char('\r') +
-                                       QStringLiteral("    - [") + errorText + QLatin1Char(']'));
-        log_.logFailedToCopy(source, errorText);
+        feedback_.CountFailedFile(source, SystemErrorText(result.error));
         // Lack of space is inferred: the file did not fit into what the destination has left.
-        const qint64 freeBytes = platform::FreeBytes(FolderOf(destination));
-        const auto current = platform::StatNoFollow(source);
+        const qint64 freeBytes = platform::FreeBytesAt(place.destinationFolder, place.destinationPath);
+        const auto current = platform::StatAt(place.sourceFolder, sourceName);
         if (freeBytes != -1 && current && freeBytes < qint64(current->size)) {
-            counters_.lowdiskfile = true;
-            counters_.lowdiskrun = true;
+            counters.lowdiskfile = true;
+            counters.lowdiskrun = true;
         }
     }
-    LetMessagesRun();
+    feedback_.LetMessagesRun();
+    return result;
 }
 
 } // namespace tessel::engine

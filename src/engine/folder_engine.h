@@ -1,22 +1,23 @@
 #pragma once
 
+#include "engine/deletion_phase.h"
 #include "engine/folder_look_ahead.h"
+#include "engine/hard_linked_copies.h"
+#include "engine/item_walk.h"
 #include "engine/run_counters.h"
+#include "engine/run_feedback.h"
 #include "engine/run_view.h"
 #include "platform/directory_listing.h"
+#include "platform/file_copy.h"
 #include "platform/written_file_systems.h"
 
-#include <QElapsedTimer>
-#include <QSet>
 #include <QString>
 #include <QtGlobal>
 
 #include <chrono>
 #include <deque>
-#include <map>
 #include <memory>
 #include <optional>
-#include <utility>
 
 namespace tessel {
 class BackupLog;
@@ -26,13 +27,15 @@ class BackupLog;
 // through a queue of folders, mirrors deletions into the destination when the item asks for it, compares
 // every file with its destination copy and copies what is to be copied. Everything it does is counted
 // into the run counters, reported to the run view and, with verbose logging, written to the backup log.
+//
+// The item's source and destination are opened once, as typed (a link the user typed is followed); every
+// folder below them is opened by descriptor from the folder above, never through a link, and every
+// listing, copy, link, deletion and change of metadata works relative to a folder held open. Whatever
+// another user does to either tree while a run goes on (swapping a folder for a link, renaming, removing),
+// nothing is read from, written to or deleted in a place outside the two trees.
 namespace tessel::engine {
 
-inline constexpr char kAllEntriesPattern[] = "*.*";
-inline constexpr char kChangedFolderMarker[] = " -QV changed folder-|";
 inline constexpr char kStampSuffixPrefix[] = " - QV - ";
-inline constexpr int kFilesLabelEvery = 33;
-inline constexpr quint64 kDisplayThreshold = 51200; // larger files are named in the window while copied
 
 // The folder's place in the parallel tree named with the run's stamp: the destination root with the
 // suffix appended, then the rest of folder (unchanged when folder does not lie under the root).
@@ -42,18 +45,17 @@ class FolderEngine
 {
 public:
     FolderEngine(truncounters &counters, RunView &view, BackupLog &log);
+    ~FolderEngine();
 
     // Runs one item: source is a folder, a pattern (folder part + a name with "*" or "?") or one file;
     // copytype 0 is plain copy, 1 copy only if newer; any non-zero propagate mirrors deletions.
     void process(const QString &source, const QString &dest, quint8 copytype, bool recurse, quint8 propagate,
                  bool keepprev, bool forcetimestamp);
 
-    // Copies one file (or recreates one link) and counts the outcome; size and kind come from the scan.
+    // Copies one file (or recreates one link) given by full paths, whose parent folders are opened as
+    // typed, and counts the outcome; size and kind come from the caller's look at the source.
     void copythefile(const QString &source, const QString &destination, quint64 sourceSize,
                      platform::EntryKind kind = platform::EntryKind::File);
-
-    // Removes a destination folder tree; true when it is gone at the end.
-    bool MyDeleteDirectory(const QString &path, bool recycle);
 
     // The file systems this engine has created, replaced or deleted something on, for the run's end to
     // flush.
@@ -69,73 +71,71 @@ public:
     void SetWorkerPriority(platform::ProcessPriority priority);
 
     // Pending window messages run at most this often (tests set zero to see every chance to stop).
-    void SetMessageInterval(std::chrono::milliseconds interval) { messageInterval_ = interval; }
+    void SetMessageInterval(std::chrono::milliseconds interval) { feedback_.SetMessageInterval(interval); }
 
 private:
-    struct Folder; // one folder being compared: its listing and whether a stop was seen in it
+    struct QueuedFolder
+    {
+        QString relative;
+        bool changedroot = false;       // latest-only: every folder below it is entered
+        bool sharedDestination = false; // its destination is another source folder's too
+        bool caseSibling = false;       // a sibling's name differs from its own only in letter case
+        std::optional<FolderTimes>
+            completesParent; // the parent's times, due once this folder has had its turn
+    };
+    // Where one file is copied from and to: both folders held, and how they are named.
+    struct CopyPlace
+    {
+        int sourceFolder = -1;
+        QString sourcePath; // the folder, with a trailing "/"
+        int destinationFolder = -1;
+        QString destinationPath; // the folder
+        DestinationTree tree = DestinationTree::Main;
+        QString relative;
+    };
 
-    void MyCompareAndCopyFilesInFolder(const QString &rootfolder, const QString &destfolder,
-                                       const QString &pattern, quint8 copytype, bool recurse, bool recycle,
-                                       bool propagate, bool keepprev, bool changedroot, bool isSourceRoot);
-    bool shouldcopy(const platform::DirectoryEntry &source, const QString &destination, quint8 copytype,
-                    const Folder &folder);
-    void CopyMatchingFile(const QString &rootfolder, const QString &destfolder,
-                          const platform::DirectoryEntry &entry, quint8 copytype, bool keepprev,
-                          const Folder &folder);
-    void QueueSubfolders(const QString &rootfolder, Folder &folder, bool changedroot);
+    // The walk (folder_walk.cpp).
     bool SourceIsThere(const QString &source); // counts and lists a missing source
-    bool EnsureDestinationFolder(const QString &folder, const QString &sourceFolder);
-    // 0 or errno; a new folder gets the metadata of sourceFolder, unless that is empty.
-    int MakeDestinationFolder(const QString &folder, const QString &sourceFolder);
-    // The same, when whether anything stands at folder's name is already known.
-    int MakeDestinationFolder(const QString &folder, const QString &sourceFolder, bool exists);
+    bool OpenItemRoots(ItemWalk &item, const QString &source, const QString &dest, bool sourceIsFolder);
+    void NoteWhereTheTreesMeet(ItemWalk &item, const QString &typedDestination);
+    void WalkQueue(ItemWalk &item);
+    void SetFolderTimes(ItemWalk &item, DestinationTree tree, const FolderTimes &times);
+    void LogOnce(ItemWalk &item, const QString &text);
 
-    // Hard links: a further name of a file already copied in this item is linked to that copy.
-    void CopyOrLink(const QString &source, const QString &destination, const platform::DirectoryEntry &entry);
-    void RememberUpToDateCopy(const QString &destination, const platform::DirectoryEntry &entry);
+    // One folder's turn (folder_turn.cpp).
+    void MyCompareAndCopyFilesInFolder(ItemWalk &item, const QueuedFolder &queued,
+                                       std::optional<FolderListings> listings);
+    bool OpenSourceFolder(ItemWalk &item, FolderTurn &turn);
+    bool EnsureDestinationFolder(ItemWalk &item, FolderTurn &turn);
+    void ReadDestination(const ItemWalk &item, FolderTurn &turn, std::optional<FolderListings> &listings);
+    void RemoveLeftovers(FolderTurn &turn, const std::vector<platform::DirectoryEntry> &entries);
+    void RefreshFolderMetadata(FolderTurn &turn);
+    size_t QueueSubfolders(ItemWalk &item, FolderTurn &turn, const QueuedFolder &queued);
+    void MarkSharedDestinations(FolderTurn &turn, size_t firstQueued);
 
-    // Deletion propagation.
-    void DeletionPhase(const QString &rootfolder, const QString &destfolder, Folder &folder, bool recurse,
-                       bool recycle, bool isSourceRoot);
-    void deletefoldercontents(const QString &path, bool recycle);
-    bool DeleteEntry(const QString &path, platform::EntryKind kind, bool recycle, int *error = nullptr);
-    void CountFailedDeletion(const QString &path, int error);
+    // Files (file_comparison.cpp).
+    void CopyMatchingFile(ItemWalk &item, FolderTurn &turn, const platform::DirectoryEntry &entry);
+    bool shouldcopy(const FolderTurn &turn, const platform::DirectoryEntry &source, quint8 copytype,
+                    std::optional<platform::FileStatus> &existing);
+    void KeepUpToDateCopy(ItemWalk &item, FolderTurn &turn, const platform::DirectoryEntry &entry,
+                          const std::optional<platform::FileStatus> &existing);
+    void CopyOrLink(ItemWalk &item, const CopyPlace &place, const platform::DirectoryEntry &entry);
+    SharedFolder OpenStampedFolder(ItemWalk &item, const QString &relative, int &error);
 
-    // Window and run-state helpers.
-    void checkstop(Folder &folder);
-    void LetMessagesRun();
-    void LetMessagesRunNow();
-    void showcopying(const QString &text);
-    void ShowFileLabel(const QString &path);
-    void ClearFileLabel();
-    void SetProgress(int percent);
-    void AddFailedFolder(const QString &text);
-    bool IsOlderThanLatestOnlyWindow(const timespec &mtime) const;
+    // Copying (file_copying.cpp): the labels, the copy, its count, its failure and the low-space test.
+    platform::CopyResult CopyOne(const CopyPlace &place, const QString &sourceName,
+                                 const QString &destinationName, quint64 sourceSize,
+                                 platform::EntryKind kind);
 
-    truncounters &counters_;
-    RunView &view_;
-    BackupLog &log_;
+    RunFeedback feedback_;
+    platform::WrittenFileSystems writtenFileSystems_;
+    DeletionPhase deletion_;
+    HardLinkedCopies hardLinks_;
 
-    std::deque<QString> folderqueue_; // folders waiting for their turn; handled ones are dropped
+    std::deque<QueuedFolder> folderqueue_; // folders waiting for their turn; handled ones are dropped
     int workers_ = 1;
     bool workersHeld_ = false;
     std::unique_ptr<FolderLookAhead> lookAhead_; // during a walk with more than one worker
-    std::optional<FolderListings> nextListings_; // the look-ahead's listings of the folder now due
-    QString typedDest_;                          // the item's destination as given, without a trailing "/"
-    QString destinationRoot_;
-    QString stampSuffix_;
-    QSet<QString> failedFolderTexts_; // case-folded "Folder: " entries already listed
-    using SourceIdentity = std::pair<dev_t, ino_t>;
-    std::map<SourceIdentity, QString> copiesOfLinkedFiles_; // this item's copies of files with several names
-    platform::WrittenFileSystems writtenFileSystems_;
-
-    std::chrono::milliseconds messageInterval_{25};
-    QElapsedTimer sinceMessages_;
-    // What the labels show now, so that unchanged texts are not sent again for every file.
-    QString copyingText_;
-    bool copyingShown_ = false;
-    bool fileLabelEmpty_ = false;
-    int progress_ = -1;
 };
 
 } // namespace tessel::engine

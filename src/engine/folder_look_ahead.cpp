@@ -2,98 +2,103 @@
 
 #include "platform/file_name_codec.h"
 #include "platform/file_status.h"
+#include "platform/wildcard.h"
 
-#include <QByteArray>
+#include <QHash>
 
-#include <cstdlib>
+#include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessel::engine {
 
+// What one worker holds while it reads: the folders it opened last in each tree.
+struct FolderLookAhead::Reader
+{
+    explicit Reader(const LookAheadRoots &roots)
+    {
+        source.Reset(roots.source);
+        destination.Reset(roots.destination);
+    }
+    FolderCache source{8};
+    FolderCache destination{8};
+};
+
 struct FolderLookAhead::Job
 {
-    QString destination;
     bool done = false;
     FolderListings listings;
 
-    void Run(DataReadAhead readAhead, const std::atomic<bool> &abandoned)
+    void Run(Reader &reader, const LookAheadRoots &roots, FolderChangeWatch &changes, DataReadAhead readAhead,
+             const QString &pattern, const std::atomic<bool> &abandoned)
     {
-        listings.sourceError =
-            platform::ListDirectory(listings.source, platform::ListDetail::FullStatus, listings.entries);
-        // Only what could be read matters: a missing destination folder is an empty one.
-        platform::ListDirectory(destination, platform::ListDetail::FullStatus, listings.destination);
-        listings.destinationByName.reserve(qsizetype(listings.destination.size()));
-        for (const platform::DirectoryEntry &entry : listings.destination)
-            listings.destinationByName.insert(entry.name, entry.status);
-        if (readAhead != DataReadAhead::None)
-            ReadAheadData(readAhead, abandoned);
+        int error = 0;
+        const SharedFolder source = reader.source.Open(listings.relative, error);
+        if (source)
+            Read(source->fd(), roots.sourcePath + listings.relative + QLatin1Char('/'), changes,
+                 listings.source);
+        // Only what could be read matters: a missing destination folder is one the walk makes.
+        if (const SharedFolder destination = reader.destination.Open(listings.relative, error))
+            Read(destination->fd(), roots.destinationPath + QLatin1Char('/') + listings.relative, changes,
+                 listings.destination);
+        if (listings.source.listed && readAhead != DataReadAhead::None)
+            ReadAheadData(source->fd(), readAhead, pattern, abandoned);
+    }
+
+    // The watch first, then the listing: a change while it is read counts as a change after it.
+    static void Read(int fd, const QString &shownPath, FolderChangeWatch &changes, FolderListing &listing)
+    {
+        if (!platform::IdentityOf(fd, listing.folder))
+            return;
+        listing.watch = changes.Watch(fd, listing.folder.device);
+        listing.listed =
+            platform::ListDirectory(fd, shownPath, platform::ListDetail::FullStatus, listing.entries) == 0;
     }
 
     // Asks the disk for the data of the files the walk will likely copy, so that many reads are under
     // way at once; the walk's own reads then find the data in memory. A hint only: nothing is kept.
-    void ReadAheadData(DataReadAhead readAhead, const std::atomic<bool> &abandoned)
+    void ReadAheadData(int folder, DataReadAhead readAhead, const QString &pattern,
+                       const std::atomic<bool> &abandoned)
     {
-        for (const platform::DirectoryEntry &entry : listings.entries) {
+        const bool everyName = pattern == QLatin1String("*.*");
+        QHash<QString, const platform::FileStatus *> destinationByName;
+        if (readAhead == DataReadAhead::NewerFiles)
+            for (const platform::DirectoryEntry &entry : listings.destination.entries)
+                destinationByName.insert(entry.name, &entry.status);
+        for (const platform::DirectoryEntry &entry : listings.source.entries) {
             if (abandoned.load(std::memory_order_relaxed))
                 return;
             if (entry.status.kind != platform::EntryKind::File || entry.status.size == 0)
                 continue;
+            if (!everyName && !platform::MatchesWildcard(entry.name, pattern))
+                continue;
             if (readAhead == DataReadAhead::NewerFiles) {
-                const auto existing = listings.destinationByName.constFind(entry.name);
-                if (existing != listings.destinationByName.cend() && existing->kind == entry.status.kind &&
-                    platform::PackedLocalDateTime(existing->mtime) >=
+                const auto existing = destinationByName.constFind(entry.name);
+                if (existing != destinationByName.cend() && (*existing)->kind == entry.status.kind &&
+                    platform::PackedLocalDateTime((*existing)->mtime) >=
                         platform::PackedLocalDateTime(entry.status.mtime))
                     continue;
             }
-            const QByteArray path = platform::EncodeFileName(listings.source + entry.name);
-            const int fd =
-                ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+            const int fd = ::openat(folder, platform::EncodeFileName(entry.name).constData(),
+                                    O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
             if (fd < 0)
                 continue;
-            ::readahead(fd, 0, size_t(qMin<quint64>(entry.status.size, kReadAheadBytes)));
+            struct stat info;
+            if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+                ::readahead(fd, 0, size_t(qMin<quint64>(entry.status.size, kReadAheadBytes)));
             ::close(fd);
         }
     }
 };
 
-namespace {
-
-// The real path of path with a trailing "/": links resolved in the part that exists, the rest as named.
-QByteArray RealPathOf(const QByteArray &path)
-{
-    QByteArray existing = path;
-    for (;;) {
-        if (char *real = ::realpath(existing.constData(), nullptr)) {
-            QByteArray result(real);
-            ::free(real);
-            if (!result.endsWith('/'))
-                result += '/';
-            QByteArray rest = path.mid(existing.size());
-            while (rest.startsWith('/'))
-                rest.remove(0, 1);
-            result += rest;
-            return result.endsWith('/') ? result : QByteArray(result + '/');
-        }
-        const qsizetype slash = existing.lastIndexOf('/');
-        if (slash <= 0)
-            return path.endsWith('/') ? path : QByteArray(path + '/');
-        existing.truncate(slash);
-    }
-}
-
-} // namespace
-
-bool TreesOverlap(const QString &first, const QString &second)
-{
-    const QByteArray a = RealPathOf(platform::EncodeFileName(first));
-    const QByteArray b = RealPathOf(platform::EncodeFileName(second));
-    return a.startsWith(b) || b.startsWith(a);
-}
-
-FolderLookAhead::FolderLookAhead(int workers, platform::ProcessPriority priority, DataReadAhead readAhead)
+FolderLookAhead::FolderLookAhead(int workers, platform::ProcessPriority priority, LookAheadRoots roots,
+                                 DataReadAhead readAhead, const QString &pattern)
     : workers_(qMax(1, workers))
+    , roots_(std::move(roots))
     , readAhead_(readAhead)
+    , pattern_(pattern)
     , priority_(priority)
 {
     threads_.reserve(size_t(workers_));
@@ -117,11 +122,10 @@ FolderLookAhead::~FolderLookAhead()
         thread.join();
 }
 
-void FolderLookAhead::Add(const QString &source, const QString &destination)
+void FolderLookAhead::Add(const QString &relative)
 {
     auto job = std::make_shared<Job>();
-    job->listings.source = source;
-    job->destination = destination;
+    job->listings.relative = relative;
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
@@ -170,6 +174,7 @@ void FolderLookAhead::Work()
 {
     // The thread starts with its creator's priority; it follows the run's priority when that changes.
     platform::ProcessPriority applied = priority_.load();
+    Reader reader(roots_);
     std::unique_lock lock(mutex_);
     for (;;) {
         std::shared_ptr<Job> job;
@@ -184,7 +189,7 @@ void FolderLookAhead::Work()
             platform::SetProcessPriority(wanted);
             applied = wanted;
         }
-        job->Run(readAhead_, abandoned_);
+        job->Run(reader, roots_, changes_, readAhead_, pattern_, abandoned_);
 
         lock.lock();
         --running_;
@@ -194,29 +199,60 @@ void FolderLookAhead::Work()
     }
 }
 
-FolderListings FolderLookAhead::Take(const std::function<void()> &serve, std::chrono::milliseconds interval)
+std::optional<FolderListings> FolderLookAhead::Take(const QString &relative,
+                                                    const std::function<void()> &serve,
+                                                    std::chrono::milliseconds interval)
 {
     std::unique_lock lock(mutex_);
-    std::shared_ptr<Job> job = jobs_.front();
-    if (started_ == 0) {
-        // Not started (no worker could be made, or the run is held): the walk lists it itself.
-        jobs_.pop_front();
-        lock.unlock();
-        job->Run(DataReadAhead::None, abandoned_); // the walk reads the data itself at once
-        return std::move(job->listings);
-    }
-    while (!job->done) {
+    // Folders the walk passed over are dropped with what was read of them (a worker still reading one
+    // finishes it unseen).
+    const auto wanted = std::find_if(jobs_.begin(), jobs_.end(), [&](const std::shared_ptr<Job> &job) {
+        return job->listings.relative == relative;
+    });
+    if (wanted == jobs_.end())
+        return std::nullopt;
+    const std::shared_ptr<Job> job = *wanted;
+    const size_t position = size_t(wanted - jobs_.begin());
+    const bool started = position < started_;
+    while (started && !job->done) {
         if (jobDone_.wait_for(lock, interval) == std::cv_status::timeout) {
             lock.unlock();
             serve();
             lock.lock();
         }
     }
-    jobs_.pop_front();
-    --started_;
+    const size_t dropped = position + 1;
+    for (size_t i = 0; i < position; ++i) {
+        if (jobs_[i]->done) {
+            changes_.Forget(jobs_[i]->listings.source.watch);
+            changes_.Forget(jobs_[i]->listings.destination.watch);
+        }
+    }
+    started_ -= qMin(started_, dropped);
+    jobs_.erase(jobs_.begin(), jobs_.begin() + qsizetype(dropped));
     lock.unlock();
-    workAvailable_.notify_one();
+    // Each folder taken makes room for one more to be read: one worker is enough to wake (waking all of
+    // them for every folder costs more than the reading).
+    if (dropped == 1)
+        workAvailable_.notify_one();
+    else
+        workAvailable_.notify_all();
+    if (!started)
+        return std::nullopt; // not read yet (no worker, or the run is held): the walk reads it itself
     return std::move(job->listings);
+}
+
+std::optional<std::vector<platform::DirectoryEntry>> FolderLookAhead::StillCurrent(FolderListing &listing,
+                                                                                   int fd)
+{
+    std::optional<std::vector<platform::DirectoryEntry>> entries;
+    platform::FileIdentity now;
+    if (listing.listed && platform::IdentityOf(fd, now) && now == listing.folder &&
+        changes_.Unchanged(listing.watch))
+        entries = std::move(listing.entries);
+    changes_.Forget(listing.watch);
+    listing.watch = -1;
+    return entries;
 }
 
 } // namespace tessel::engine

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "engine/folder_cache.h"
+#include "engine/folder_change_watch.h"
 #include "platform/directory_listing.h"
 #include "platform/process_priority.h"
 
-#include <QHash>
 #include <QString>
 
 #include <atomic>
@@ -13,17 +14,25 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
-// Worker threads that list the folders the walk will visit next, so that the disk has many requests in
-// flight instead of one. They only read: the source folder's listing and the destination folder's,
-// each with every entry's status, handed back as plain data. The walk stays the only one that decides,
-// writes, counts and logs; it takes the listings in its own order, one folder at a time.
+// Worker threads that read the folders the walk will visit next, so that the disk has many requests in
+// flight instead of one. They only read: each source folder and its destination folder with every entry's
+// status (and the start of the files the walk will likely copy), handed back as plain data with the folder
+// each belongs to. The walk stays the only one that decides, writes, counts and logs; it takes the listings
+// in its own order, one folder at a time.
 //
-// Folders are added once the walk has finished with their parent, so nothing the walk does later
-// changes what was listed: the walk writes only into the destination folders of the folders it is in.
-// At most kLookAheadFolders listings are held (or being made) at any time, however large the tree.
+// Both trees are read as the walk reads them: from the item's roots, held open, one level at a time and
+// never through a link; a destination folder that is a link is not read at all. A listing made ahead is
+// worth only what a listing made at the folder's turn would be: before a folder is read, a watch is set on
+// it (see folder_change_watch.h), and the walk uses the listing only when it holds the same folder and the
+// watch has seen no change in it since. Otherwise, and when the walk has made or replaced the folder, the
+// walk lists the folder again itself.
+//
+// Folders are added once the walk has finished with their parent. At most kLookAheadFolders listings are
+// held (or being made) at any time, however large the tree.
 namespace tessel::engine {
 
 inline constexpr int kLookAheadFolders = 64;
@@ -36,37 +45,57 @@ enum class DataReadAhead {
     NewerFiles, // copy if newer: those missing or older in the destination
 };
 
-struct FolderListings
+// One folder as a worker read it.
+struct FolderListing
 {
-    QString source;                                    // as added, with a trailing "/"
-    std::vector<platform::DirectoryEntry> entries;     // the source folder's, in file-system order
-    int sourceError = 0;                               // what kept the source folder from being listed, or 0
-    std::vector<platform::DirectoryEntry> destination; // as much of the destination folder as was read
-    QHash<QString, platform::FileStatus> destinationByName;
+    bool listed = false; // false: missing, not a real folder (a link), or unreadable
+    platform::FileIdentity folder{};
+    int watch = -1; // the watch set before it was read; -1 when it could not be watched
+    std::vector<platform::DirectoryEntry> entries;
 };
 
-// True when one tree lies inside the other (links resolved): the walk's copies would then change folders
-// still to be listed, and the walk must list every folder itself at its turn.
-bool TreesOverlap(const QString &first, const QString &second);
+struct FolderListings
+{
+    QString relative; // the folder below both roots, as added
+    FolderListing source;
+    FolderListing destination;
+};
+
+// The two trees the workers read, and how they are named (in fault injection only).
+struct LookAheadRoots
+{
+    SharedFolder source;
+    QString sourcePath; // with a trailing "/"
+    SharedFolder destination;
+    QString destinationPath;
+};
 
 class FolderLookAhead
 {
 public:
-    // Starts workers threads; the caller's thread must have the run's priority already.
-    FolderLookAhead(int workers, platform::ProcessPriority priority,
-                    DataReadAhead readAhead = DataReadAhead::None);
+    // Starts workers threads reading below the roots, reading ahead only the data of files whose names
+    // match pattern; the caller's thread must have the run's priority already.
+    FolderLookAhead(int workers, platform::ProcessPriority priority, LookAheadRoots roots,
+                    DataReadAhead readAhead = DataReadAhead::None,
+                    const QString &pattern = QStringLiteral("*.*"));
     // Abandons what is not taken yet and waits for the workers to end.
     ~FolderLookAhead();
     FolderLookAhead(const FolderLookAhead &) = delete;
     FolderLookAhead &operator=(const FolderLookAhead &) = delete;
 
-    // Queues a folder behind the ones added before; source ends with "/".
-    void Add(const QString &source, const QString &destination);
+    // Queues the folder at relative (below both roots) behind the ones added before.
+    void Add(const QString &relative);
     bool empty() const;
 
-    // The listings of the oldest folder not yet taken. While they are still being made, serve is called
-    // every interval, so the window stays alive.
-    FolderListings Take(const std::function<void()> &serve, std::chrono::milliseconds interval);
+    // The listings of the folder at relative, when it was added and not taken yet; folders added before
+    // it and not taken are dropped. While they are still being made, serve is called every interval, so
+    // the window stays alive.
+    std::optional<FolderListings> Take(const QString &relative, const std::function<void()> &serve,
+                                       std::chrono::milliseconds interval);
+
+    // The entries of listing, when they are still what the folder held by fd holds: the same folder, in
+    // which nothing has changed since it was read. Ends the listing's watch either way.
+    std::optional<std::vector<platform::DirectoryEntry>> StillCurrent(FolderListing &listing, int fd);
 
     // Held workers start nothing new (a paused run); the listings under way are finished.
     void Hold(bool held);
@@ -75,6 +104,7 @@ public:
 
 private:
     struct Job;
+    struct Reader;
     void Work();
     std::shared_ptr<Job> NextJob(); // with the lock held; null when there is none to start now
     int RunningLimit() const;       // with the lock held
@@ -86,7 +116,10 @@ private:
     size_t started_ = 0;                    // jobs_[0, started_) have been started
     int running_ = 0;
     int workers_;
+    LookAheadRoots roots_;
+    FolderChangeWatch changes_;
     DataReadAhead readAhead_;
+    QString pattern_;
     bool held_ = false;
     bool ending_ = false;
     std::atomic<bool> abandoned_{false}; // a run's end: data no longer worth reading ahead

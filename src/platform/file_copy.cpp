@@ -10,32 +10,35 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessel::platform {
 namespace {
 
-// Closes a descriptor and removes the temporary file unless the copy was committed.
-class TemporaryFile
+constexpr int kNameAttempts = 100;
+
+// Removes a temporary name from its folder unless the copy was committed.
+class TemporaryName
 {
 public:
-    explicit TemporaryFile(QByteArray path)
-        : path_(std::move(path))
+    TemporaryName(int folder, QByteArray name)
+        : folder_(folder)
+        , name_(std::move(name))
     {}
-    ~TemporaryFile()
+    ~TemporaryName()
     {
         if (!committed_)
-            ::unlink(path_.constData());
+            ::unlinkat(folder_, name_.constData(), 0);
     }
-    TemporaryFile(const TemporaryFile &) = delete;
-    TemporaryFile &operator=(const TemporaryFile &) = delete;
-    const QByteArray &path() const { return path_; }
+    TemporaryName(const TemporaryName &) = delete;
+    TemporaryName &operator=(const TemporaryName &) = delete;
+    const QByteArray &name() const { return name_; }
     void Commit() { committed_ = true; }
 
 private:
-    QByteArray path_;
+    int folder_;
+    QByteArray name_;
     bool committed_ = false;
 };
 
@@ -65,26 +68,16 @@ private:
     int fd_;
 };
 
-QByteArray FolderPart(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-}
-
-QByteArray TemporaryTemplate(const QByteArray &destination)
-{
-    return FolderPart(destination) + '/' + kTemporaryCopyPrefix + "XXXXXX";
-}
-
 CopyResult Failed(int error)
 {
-    return {CopyStatus::Failed, error};
+    return {CopyStatus::Failed, error, {}};
 }
 
-bool EntryExistsAt(const QByteArray &path)
+CopyResult Copied(int fd)
 {
-    struct stat info;
-    return ::lstat(path.constData(), &info) == 0;
+    FileIdentity identity;
+    IdentityOf(fd, identity);
+    return {CopyStatus::Copied, 0, identity};
 }
 
 // Data, then owner, extended attributes and mode, then times. Returns the outcome when it is not yet a
@@ -94,7 +87,7 @@ std::optional<CopyResult> FillCopy(int in, int out, const struct stat &info, con
 {
     const int copied = CopyFileData(in, out, info, destination, progress);
     if (copied < 0)
-        return CopyResult{CopyStatus::Cancelled, 0};
+        return CopyResult{CopyStatus::Cancelled, 0, {}};
     if (copied > 0)
         return Failed(copied);
     if (const int error = CarryMetadata(in, out, info))
@@ -105,39 +98,59 @@ std::optional<CopyResult> FillCopy(int in, int out, const struct stat &info, con
     return std::nullopt;
 }
 
-QByteArray RandomTemporaryName(const QByteArray &destinationPath)
+// Gives the file held by fd the name name in folder, replacing what is there, through a temporary name
+// (locked while it exists) renamed over it. named is the path through which the file can be linked.
+int LinkReplacingThroughTemporary(const QByteArray &named, int lockable, int folder, const QByteArray &name)
 {
-    static std::mt19937_64 random{std::random_device{}()};
-    return FolderPart(destinationPath) + '/' + kTemporaryCopyPrefix +
-           QByteArray::number(quint64(random()), 36);
+    if (lockable >= 0)
+        LockAsTemporary(lockable);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        TemporaryName temporary(folder, RandomTemporaryName());
+        if (::linkat(AT_FDCWD, named.constData(), folder, temporary.name().constData(), AT_SYMLINK_FOLLOW) !=
+            0) {
+            temporary.Commit(); // nothing of ours has that name
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        if (::renameat(folder, temporary.name().constData(), folder, name.constData()) != 0)
+            return errno;
+        temporary.Commit();
+        return 0;
+    }
+    return EEXIST;
 }
 
-CopyResult CopyThroughTemporaryName(int in, const struct stat &info, const QByteArray &destinationPath,
+CopyResult CopyThroughTemporaryName(int in, const struct stat &info, int folder, const QByteArray &name,
                                     const QString &destination, const CopyProgress &progress)
 {
-    QByteArray name = TemporaryTemplate(destinationPath);
-    Descriptor out(::mkostemp(name.data(), O_CLOEXEC));
-    if (out.get() < 0)
-        return Failed(errno);
-    TemporaryFile temporary(name);
+    QByteArray temporaryName;
+    int made = -1;
+    if (const int error = CreateTemporaryFile(folder, temporaryName, made))
+        return Failed(error);
+    Descriptor out(made);
+    TemporaryName temporary(folder, temporaryName);
     if (const auto outcome = FillCopy(in, out.get(), info, destination, progress))
         return *outcome;
+    // The lock goes with the last descriptor of the file: a second one keeps it over the close, which is
+    // where a network file system reports a late write error.
+    Descriptor lock(::dup(out.get()));
+    const CopyResult result = Copied(out.get());
     if (const int error = out.Close())
         return Failed(error);
-    if (::rename(temporary.path().constData(), destinationPath.constData()) != 0)
+    if (::renameat(folder, temporary.name().constData(), folder, name.constData()) != 0)
         return Failed(errno);
     temporary.Commit();
-    return {CopyStatus::Copied, 0};
+    return result;
 }
 
 // Nothing when no unnamed file can be used here (the caller then names the copy); noneAnywhere tells that
 // no later copy can use one either.
-std::optional<CopyResult> CopyThroughUnnamedFile(int in, const struct stat &info,
-                                                 const QByteArray &destinationPath,
-                                                 const QString &destination, const CopyProgress &progress,
-                                                 bool &noneAnywhere)
+std::optional<CopyResult> CopyThroughUnnamedFile(int in, const struct stat &info, int folder,
+                                                 const QByteArray &name, const QString &destination,
+                                                 const CopyProgress &progress, bool &noneAnywhere)
 {
-    Descriptor out(::open(FolderPart(destinationPath).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    Descriptor out(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (out.get() < 0) {
         // This file system has none (vfat, ramfs, some network ones); asking costs one failed open.
         if (errno == EISDIR || errno == EINVAL || errno == EOPNOTSUPP)
@@ -146,41 +159,50 @@ std::optional<CopyResult> CopyThroughUnnamedFile(int in, const struct stat &info
     }
     if (const auto outcome = FillCopy(in, out.get(), info, destination, progress))
         return *outcome;
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(out.get());
-    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, destinationPath.constData(), AT_SYMLINK_FOLLOW) == 0)
-        return CopyResult{CopyStatus::Copied, 0};
+    const QByteArray self = ProcPathOf(out.get());
+    if (::linkat(AT_FDCWD, self.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return Copied(out.get());
     if (errno != EEXIST) {
-        if (errno == ENOENT && !EntryExistsAt(self)) { // no /proc to name the file through
+        struct stat proc;
+        if (errno == ENOENT && ::stat(self.constData(), &proc) != 0) { // no /proc to name the file through
             noneAnywhere = true;
             return std::nullopt;
         }
         return Failed(errno);
     }
     // An older copy is there: link under a temporary name and swap it in at once.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = RandomTemporaryName(destinationPath);
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) != 0) {
-            if (errno == EEXIST)
-                continue;
-            return Failed(errno);
-        }
-        TemporaryFile temporary(name);
-        if (::rename(name.constData(), destinationPath.constData()) != 0)
-            return Failed(errno);
-        temporary.Commit();
-        return CopyResult{CopyStatus::Copied, 0};
-    }
-    return Failed(EEXIST);
+    if (const int error = LinkReplacingThroughTemporary(self, out.get(), folder, name))
+        return Failed(error);
+    return Copied(out.get());
+}
+
+struct Parent
+{
+    FolderHandle folder;
+    QByteArray name;
+};
+
+// The folder part of path opened as typed, and the last name.
+int OpenParent(const QString &path, Parent &parent)
+{
+    QByteArray bytes = EncodeFileName(path);
+    while (bytes.size() > 1 && bytes.endsWith('/'))
+        bytes.chop(1);
+    const qsizetype slash = bytes.lastIndexOf('/');
+    parent.name = bytes.mid(slash + 1);
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : bytes.left(slash);
+    return OpenFolderAsTyped(DecodeFileName(folder), parent.folder);
 }
 
 } // namespace
 
-CopyResult CopyFileReplacing(const QString &source, const QString &destination, const CopyProgress &progress)
+CopyResult CopyFileAt(int sourceFolder, const QString &sourceName, int destinationFolder,
+                      const QString &destinationName, const QString &shownDestination,
+                      const CopyProgress &progress)
 {
-    const QByteArray sourcePath = EncodeFileName(source);
-    const QByteArray destinationPath = EncodeFileName(destination);
     // O_NONBLOCK keeps a FIFO put in the file's place from blocking the open; O_NOFOLLOW refuses a link.
-    Descriptor in(::open(sourcePath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    Descriptor in(::openat(sourceFolder, EncodeFileName(sourceName).constData(),
+                           O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     if (in.get() < 0)
         return Failed(errno);
     struct stat info;
@@ -191,91 +213,139 @@ CopyResult CopyFileReplacing(const QString &source, const QString &destination, 
     ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL); // larger read-ahead: whole files are read
 
     // A new destination gets its copy through an unnamed file that is linked in once complete: no name
-    // exists before the data does, and nothing needs renaming. Where the file system cannot do that,
-    // or the destination exists, the copy is named and renamed over it.
+    // exists before the data does, and nothing needs renaming. Where the file system cannot do that, the
+    // copy is made under a temporary name and renamed over the destination.
+    const QByteArray name = EncodeFileName(destinationName);
     static bool unnamedFilesWork = true;
     if (unnamedFilesWork) {
         bool noneAnywhere = false;
-        if (const auto result =
-                CopyThroughUnnamedFile(in.get(), info, destinationPath, destination, progress, noneAnywhere))
+        if (const auto result = CopyThroughUnnamedFile(in.get(), info, destinationFolder, name,
+                                                       shownDestination, progress, noneAnywhere))
             return *result;
         unnamedFilesWork = !noneAnywhere;
         if (::lseek(in.get(), 0, SEEK_SET) != 0)
             return Failed(errno);
     }
-    return CopyThroughTemporaryName(in.get(), info, destinationPath, destination, progress);
+    return CopyThroughTemporaryName(in.get(), info, destinationFolder, name, shownDestination, progress);
 }
 
-CopyResult CopyLinkReplacing(const QString &source, const QString &destination)
+CopyResult CopyLinkAt(int sourceFolder, const QString &sourceName, int destinationFolder,
+                      const QString &destinationName, const QString &shownDestination)
 {
-    const QByteArray sourcePath = EncodeFileName(source);
-    const QByteArray destinationPath = EncodeFileName(destination);
+    const QByteArray source = EncodeFileName(sourceName);
     struct stat info;
-    if (::lstat(sourcePath.constData(), &info) != 0)
+    if (::fstatat(sourceFolder, source.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return Failed(errno);
     if (!S_ISLNK(info.st_mode))
         return Failed(EINVAL);
     QByteArray target(qsizetype(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
-    const ssize_t length = ::readlink(sourcePath.constData(), target.data(), size_t(target.size()));
+    const ssize_t length =
+        ::readlinkat(sourceFolder, source.constData(), target.data(), size_t(target.size()));
     if (length < 0)
         return Failed(errno);
     if (length >= target.size())
         return Failed(ENAMETOOLONG); // the link changed while it was read
     target.truncate(length);
-    if (const int injected = InjectedCopyFault(destination, 0))
+    if (const int injected = InjectedCopyFault(shownDestination, 0))
         return Failed(injected);
 
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = RandomTemporaryName(destinationPath);
-        if (::symlink(target.constData(), name.constData()) != 0) {
+    const QByteArray name = EncodeFileName(destinationName);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        TemporaryName temporary(destinationFolder, RandomTemporaryName());
+        if (::symlinkat(target.constData(), destinationFolder, temporary.name().constData()) != 0) {
+            temporary.Commit();
             if (errno == EEXIST)
                 continue;
             return Failed(errno);
         }
-        TemporaryFile temporary(name);
+        // Owner and times go to the link just made, held by descriptor, whatever takes its name meanwhile.
+        Descriptor made(
+            ::openat(destinationFolder, temporary.name().constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat madeInfo;
+        if (made.get() < 0 || ::fstat(made.get(), &madeInfo) != 0)
+            return Failed(errno);
+        if (!S_ISLNK(madeInfo.st_mode))
+            return Failed(EEXIST);
         if (CopiesCarryOwners() &&
-            ::fchownat(AT_FDCWD, name.constData(), info.st_uid, info.st_gid, AT_SYMLINK_NOFOLLOW) != 0 &&
+            ::fchownat(made.get(), "", info.st_uid, info.st_gid, AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW) != 0 &&
             errno != EPERM && errno != EINVAL && errno != EOPNOTSUPP)
             return Failed(errno);
         const timespec times[2] = {info.st_atim, info.st_mtim};
-        ::utimensat(AT_FDCWD, name.constData(), times, AT_SYMLINK_NOFOLLOW);
-        if (::rename(name.constData(), destinationPath.constData()) != 0)
+        ::utimensat(AT_FDCWD, ProcPathOf(made.get()).constData(), times,
+                    0); // the link itself, not its target
+        if (::renameat(destinationFolder, temporary.name().constData(), destinationFolder,
+                       name.constData()) != 0)
             return Failed(errno);
         temporary.Commit();
-        return {CopyStatus::Copied, 0};
+        return Copied(made.get());
     }
     return Failed(EEXIST);
 }
 
-int LinkReplacing(const QString &existing, const QString &destination)
+int LinkCopyAt(int copyFolder, const QString &copyName, const FileIdentity &expected, int destinationFolder,
+               const QString &destinationName)
 {
-    const QByteArray existingPath = EncodeFileName(existing);
-    const QByteArray destinationPath = EncodeFileName(destination);
-    struct stat from, to;
-    if (::lstat(existingPath.constData(), &from) != 0)
+    Descriptor copy(
+        ::openat(copyFolder, EncodeFileName(copyName).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (copy.get() < 0)
         return errno;
+    struct stat info;
+    if (::fstat(copy.get(), &info) != 0)
+        return errno;
+    // Only the copy made earlier is ever linked: a name that now leads elsewhere is no copy of ours.
+    if (!S_ISREG(info.st_mode) || FileIdentity{info.st_dev, info.st_ino} != expected)
+        return ESTALE;
+    const QByteArray name = EncodeFileName(destinationName);
+    struct stat there;
     // Already a name of that file: renaming over it would do nothing and leave the temporary name.
-    if (::lstat(destinationPath.constData(), &to) == 0 && to.st_dev == from.st_dev &&
-        to.st_ino == from.st_ino)
+    if (::fstatat(destinationFolder, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        there.st_dev == info.st_dev && there.st_ino == info.st_ino)
         return 0;
-    if (::link(existingPath.constData(), destinationPath.constData()) == 0)
+    const QByteArray self = ProcPathOf(copy.get());
+    if (::linkat(AT_FDCWD, self.constData(), destinationFolder, name.constData(), AT_SYMLINK_FOLLOW) == 0)
         return 0;
     if (errno != EEXIST)
         return errno;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = RandomTemporaryName(destinationPath);
-        if (::link(existingPath.constData(), name.constData()) != 0) {
-            if (errno == EEXIST)
-                continue;
-            return errno;
-        }
-        TemporaryFile temporary(name);
-        if (::rename(name.constData(), destinationPath.constData()) != 0)
-            return errno;
-        temporary.Commit();
-        return 0;
-    }
-    return EEXIST;
+    // The copy is locked while it has a temporary name, where it can be read; an ordinary user's copy of an
+    // unreadable file goes unlocked for that moment.
+    Descriptor lock(::open(self.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    return LinkReplacingThroughTemporary(self, lock.get(), destinationFolder, name);
+}
+
+CopyResult CopyFileReplacing(const QString &source, const QString &destination, const CopyProgress &progress)
+{
+    Parent from, to;
+    if (const int error = OpenParent(source, from))
+        return Failed(error);
+    if (const int error = OpenParent(destination, to))
+        return Failed(error);
+    return CopyFileAt(from.folder.fd(), DecodeFileName(from.name), to.folder.fd(), DecodeFileName(to.name),
+                      destination, progress);
+}
+
+CopyResult CopyLinkReplacing(const QString &source, const QString &destination)
+{
+    Parent from, to;
+    if (const int error = OpenParent(source, from))
+        return Failed(error);
+    if (const int error = OpenParent(destination, to))
+        return Failed(error);
+    return CopyLinkAt(from.folder.fd(), DecodeFileName(from.name), to.folder.fd(), DecodeFileName(to.name),
+                      destination);
+}
+
+int LinkReplacing(const QString &existing, const QString &destination)
+{
+    Parent from, to;
+    if (const int error = OpenParent(existing, from))
+        return error;
+    struct stat info;
+    if (::fstatat(from.folder.fd(), from.name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (const int error = OpenParent(destination, to))
+        return error;
+    return LinkCopyAt(from.folder.fd(), DecodeFileName(from.name), FileIdentity{info.st_dev, info.st_ino},
+                      to.folder.fd(), DecodeFileName(to.name));
 }
 
 } // namespace tessel::platform

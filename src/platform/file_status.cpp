@@ -4,6 +4,7 @@
 #include "platform/file_name_codec.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -23,13 +24,41 @@ EntryKind KindOfMode(mode_t mode)
 
 FileStatus StatusOf(const struct stat &info)
 {
-    return FileStatus{KindOfMode(info.st_mode),
-                      quint64(info.st_size),
-                      info.st_mtim,
-                      info.st_mode,
-                      info.st_nlink,
-                      info.st_dev,
-                      info.st_ino};
+    FileStatus status;
+    status.kind = KindOfMode(info.st_mode);
+    status.size = quint64(info.st_size);
+    status.mtime = info.st_mtim;
+    status.atime = info.st_atim;
+    status.ctime = info.st_ctim;
+    status.mode = info.st_mode;
+    status.owner = info.st_uid;
+    status.group = info.st_gid;
+    status.links = info.st_nlink;
+    status.device = info.st_dev;
+    status.inode = info.st_ino;
+    return status;
+}
+
+std::optional<FileStatus> StatAt(int folder, const QString &name, int *error)
+{
+    struct stat info;
+    if (::fstatat(folder, EncodeFileName(name).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (error)
+            *error = errno;
+        return std::nullopt;
+    }
+    return StatusOf(info);
+}
+
+std::optional<FileStatus> StatOfDescriptor(int fd, int *error)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        if (error)
+            *error = errno;
+        return std::nullopt;
+    }
+    return StatusOf(info);
 }
 
 std::optional<FileStatus> StatNoFollow(const QString &path, int *error)
@@ -47,17 +76,6 @@ bool IsRealFolder(const QString &path)
 {
     const auto status = StatNoFollow(path);
     return status && status->kind == EntryKind::Folder;
-}
-
-bool EntryExists(const QString &path)
-{
-    return StatNoFollow(path).has_value();
-}
-
-bool IsFileOrLink(const QString &path)
-{
-    const auto status = StatNoFollow(path);
-    return status && (status->kind == EntryKind::File || status->kind == EntryKind::Link);
 }
 
 quint32 PackedLocalDateTime(const timespec &time)
@@ -92,6 +110,16 @@ qint64 FreeBytes(const QString &path)
         return *injected;
     struct statvfs info;
     if (::statvfs(EncodeFileName(path).constData(), &info) != 0)
+        return -1;
+    return qint64(info.f_bavail) * qint64(info.f_frsize);
+}
+
+qint64 FreeBytesAt(int fd, const QString &shownPath)
+{
+    if (const auto injected = InjectedFreeBytes(shownPath))
+        return *injected;
+    struct statvfs info;
+    if (::fstatvfs(fd, &info) != 0)
         return -1;
     return qint64(info.f_bavail) * qint64(info.f_frsize);
 }

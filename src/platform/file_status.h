@@ -22,7 +22,11 @@ struct FileStatus
     EntryKind kind = EntryKind::Other;
     quint64 size = 0;
     timespec mtime{};
+    timespec atime{};
+    timespec ctime{}; // when anything about the entry last changed: data, mode, owner, attributes, names
     mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
     nlink_t links = 1; // names the file has; above 1 for hard links
     dev_t device = 0;
     ino_t inode = 0;
@@ -31,9 +35,13 @@ struct FileStatus
 // lstat of path; nullopt with *error set to errno when it cannot be read.
 std::optional<FileStatus> StatNoFollow(const QString &path, int *error = nullptr);
 
+// The status of name inside folder, not following a link; nullopt with *error set when it cannot be read.
+std::optional<FileStatus> StatAt(int folder, const QString &name, int *error = nullptr);
+
+// The status of what fd holds.
+std::optional<FileStatus> StatOfDescriptor(int fd, int *error = nullptr);
+
 bool IsRealFolder(const QString &path); // a directory, not a link to one
-bool EntryExists(const QString &path);  // anything at all, dangling links included
-bool IsFileOrLink(const QString &path); // what the file scan would list: not a folder, not a FIFO or device
 
 // The last-write time as the packed local date-time of FAT and DOS (two-second resolution), compared as an
 // unsigned 32-bit number: the year sits in the top bits, so from 2044 on the sign bit is set. Times before
@@ -45,5 +53,13 @@ qint64 LocalSecondsSinceEpoch(const timespec &time);
 
 // Bytes an unprivileged writer may still use on the file system holding path, or -1 when unknown.
 qint64 FreeBytes(const QString &path);
+// The same for the file system of the folder held by fd, which is shownPath.
+qint64 FreeBytesAt(int fd, const QString &shownPath);
+
+// True when a is later than b.
+inline bool IsLater(const timespec &a, const timespec &b)
+{
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
 
 } // namespace tessel::platform

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <pwd.h>
@@ -27,12 +26,6 @@ constexpr int kAllAttempts = 100;
 // A longer "extension" is just part of the name.
 constexpr qsizetype kLongestExtension = 32;
 
-struct TrashPlace
-{
-    QByteArray folder; // holds files/ and info/
-    QByteArray topdir; // the volume's top for a volume trash; empty for the home trash
-};
-
 QByteArray ParentOf(const QByteArray &path)
 {
     const qsizetype slash = path.lastIndexOf('/');
@@ -48,7 +41,8 @@ QByteArray Join(const QByteArray &folder, const QByteArray &name)
     return folder + '/' + name;
 }
 
-QByteArray HomeTrashFolder()
+// The user's data folder, as the environment names it; the home trash is its "Trash".
+QByteArray DataFolder()
 {
     QByteArray data = qgetenv("XDG_DATA_HOME");
     if (data.isEmpty() || !data.startsWith('/')) {
@@ -61,7 +55,7 @@ QByteArray HomeTrashFolder()
             return {};
         data = Join(home, QByteArrayLiteral(".local/share"));
     }
-    return Join(data, QByteArrayLiteral("Trash"));
+    return data;
 }
 
 // The device of path, or of its nearest existing parent when it does not exist yet.
@@ -79,73 +73,66 @@ bool DeviceOfNearest(QByteArray path, dev_t &device)
     }
 }
 
-// A trash folder level: made private when missing, and accepted only as a folder of our own, so that
-// nobody else can read what goes in or redirect it through a link. Only the user's own home trash may be
-// a link they made.
-int EnsurePrivateFolder(const QByteArray &path, bool followLink = false)
+QString Shown(const QByteArray &path)
 {
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        return errno;
-    struct stat status;
-    if ((followLink ? ::stat(path.constData(), &status) : ::lstat(path.constData(), &status)) != 0)
-        return errno;
-    if (!S_ISDIR(status.st_mode))
-        return ENOTDIR;
-    if (status.st_uid != ::geteuid())
-        return EPERM;
-    return 0;
+    return DecodeFileName(path);
 }
 
-int EnsureTrashFolders(const QByteArray &folder, bool followLink = false)
+// A level of a trash: made private when missing, and accepted only as a real folder of the user's own that
+// nobody else may enter, checked on the folder opened, which is the one then used. Nobody else can read
+// what goes in, or lead it elsewhere.
+int OpenPrivateFolder(int parent, const QByteArray &name, const QByteArray &shownPath, FolderHandle &folder,
+                      QString &reason)
 {
-    if (const int error = EnsurePrivateFolder(folder, followLink))
-        return error;
-    for (const QByteArray &level : {QByteArray(folder + "/files"), QByteArray(folder + "/info")})
-        if (const int error = EnsurePrivateFolder(level))
-            return error;
-    return 0;
-}
-
-// The highest folder above path's start that is still on device: where the volume is mounted.
-QByteArray TopOfVolume(QByteArray folder, dev_t device)
-{
-    while (folder != "/") {
-        const QByteArray parent = ParentOf(folder);
+    if (::mkdirat(parent, name.constData(), 0700) != 0 && errno != EEXIST)
+        return errno;
+    const int error = OpenFolderBelow(parent, name, folder);
+    if (error == ELOOP || error == ENOTDIR) {
         struct stat status;
-        if (::stat(parent.constData(), &status) != 0 || status.st_dev != device)
-            break;
-        folder = parent;
+        const bool link =
+            ::fstatat(parent, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
+        reason = link ? QStringLiteral("the trash folder %1 is a symbolic link").arg(Shown(shownPath))
+                      : QStringLiteral("the trash folder %1 is not a folder").arg(Shown(shownPath));
+        return ENOTDIR;
     }
-    return folder;
+    if (error)
+        return error;
+    struct stat status;
+    if (::fstat(folder.fd(), &status) != 0)
+        return errno;
+    if (status.st_uid != ::geteuid()) {
+        reason = QStringLiteral("the trash folder %1 belongs to another user").arg(Shown(shownPath));
+        return EPERM;
+    }
+    if (status.st_mode & 077) {
+        reason = QStringLiteral("the trash folder %1 is open to other users").arg(Shown(shownPath));
+        return EPERM;
+    }
+    return 0;
 }
 
-int ChooseTrash(const QByteArray &folder, dev_t device, TrashPlace &place)
+// The highest folder above folder (held by fd) still on device: where the volume is mounted. Climbs by
+// "..", which no link can redirect.
+int TopOfVolume(int fd, dev_t device, FolderHandle &top)
 {
-    const QByteArray home = HomeTrashFolder();
-    dev_t homeDevice = 0;
-    if (!home.isEmpty() && DeviceOfNearest(home, homeDevice) && homeDevice == device) {
-        if (const int error = MakeFolderPath(DecodeFileName(ParentOf(home))))
-            return error;
-        place = TrashPlace{home, {}};
-        return EnsureTrashFolders(home, true);
+    FolderHandle current(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (!current.isOpen())
+        return errno;
+    struct stat here;
+    if (::fstat(current.fd(), &here) != 0)
+        return errno;
+    for (int level = 0; level < 4096; ++level) {
+        FolderHandle parent(::openat(current.fd(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat above;
+        if (!parent.isOpen() || ::fstat(parent.fd(), &above) != 0)
+            return errno;
+        if (above.st_dev != device || (above.st_ino == here.st_ino && above.st_dev == here.st_dev))
+            break;
+        current = std::move(parent);
+        here = above;
     }
-
-    const QByteArray top = TopOfVolume(folder, device);
-    const QByteArray uid = QByteArray::number(qulonglong(::getuid()));
-    // An administrator's shared trash counts only as a real, sticky folder: anyone may write there, so
-    // only the sticky bit keeps users from taking each other's folders away.
-    const QByteArray shared = Join(top, QByteArrayLiteral(".Trash"));
-    struct stat status;
-    if (::lstat(shared.constData(), &status) == 0 && S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX)) {
-        const QByteArray mine = Join(shared, uid);
-        if (EnsureTrashFolders(mine) == 0) {
-            place = TrashPlace{mine, top};
-            return 0;
-        }
-    }
-    const QByteArray own = Join(top, QByteArrayLiteral(".Trash-") + uid);
-    place = TrashPlace{own, top};
-    return EnsureTrashFolders(own);
+    top = std::move(current);
+    return 0;
 }
 
 bool IsContinuationByte(char byte)
@@ -217,99 +204,161 @@ int WriteAll(int fd, const QByteArray &data)
 }
 
 // Writes the info file under a name nobody else holds (O_EXCL reserves it). EEXIST asks for another.
-int ReserveInfoFile(const QByteArray &infoPath, const QByteArray &text)
+int ReserveInfoFile(int info, const QByteArray &name, const QByteArray &text)
 {
-    const int fd = ::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd =
+        ::openat(info, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno;
     int error = WriteAll(fd, text);
     if (::close(fd) != 0 && error == 0)
         error = errno;
     if (error != 0)
-        ::unlink(infoPath.constData());
+        ::unlinkat(info, name.constData(), 0);
     return error;
 }
 
-// rename without replacing; EEXIST when the name is taken.
-int MoveWithoutReplacing(const QByteArray &from, const QByteArray &to)
+// rename without replacing, between held folders; EEXIST when the name is taken.
+int MoveWithoutReplacing(int fromFolder, const QByteArray &from, int toFolder, const QByteArray &to)
 {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(fromFolder, from.constData(), toFolder, to.constData(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
     // A file system without the flag: look first; the info file already keeps other trashers off the name.
     struct stat status;
-    if (::lstat(to.constData(), &status) == 0)
+    if (::fstatat(toFolder, to.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
-    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    return ::renameat(fromFolder, from.constData(), toFolder, to.constData()) == 0 ? 0 : errno;
 }
 
 } // namespace
 
-int MoveToTrash(const QString &path)
+struct Trash::Place
 {
-    QByteArray bytes = EncodeFileName(path);
-    while (bytes.size() > 1 && bytes.endsWith('/'))
-        bytes.chop(1);
-    const QByteArray name = bytes.mid(bytes.lastIndexOf('/') + 1);
-    if (name.isEmpty() || name == "." || name == ".." || bytes == "/")
-        return EINVAL;
+    FolderHandle files;
+    FolderHandle info;
+    QByteArray top; // the volume's top for a volume trash; empty for the home trash
+    QByteArray shown;
+};
 
-    struct stat status;
-    if (::lstat(bytes.constData(), &status) != 0)
-        return errno;
-    // The original place as the info file records it: the real folder, links in the parents resolved.
-    char *resolved = ::realpath(ParentOf(bytes).constData(), nullptr);
-    if (!resolved)
-        return errno;
-    const QByteArray folder(resolved);
-    std::free(resolved);
+Trash::Trash() = default;
+Trash::~Trash() = default;
+
+TrashOutcome Trash::PlaceFor(int folder, dev_t device, Place *&place)
+{
+    const auto known = places_.find(device);
+    if (known != places_.end()) {
+        place = &known->second;
+        return {};
+    }
+    TrashOutcome outcome;
+    Place made;
+    FolderHandle trash;
+    const QByteArray data = DataFolder();
+    dev_t homeDevice = 0;
+    if (!data.isEmpty() && DeviceOfNearest(data, homeDevice) && homeDevice == device) {
+        // The data folder is the user's own setting, followed as typed; the trash inside it is checked.
+        FolderHandle dataFolder;
+        if (int error = MakeFolderPath(DecodeFileName(data));
+            error || (error = OpenFolderAsTyped(DecodeFileName(data), dataFolder)))
+            return {error, {}};
+        made.shown = Join(data, "Trash");
+        outcome.error = OpenPrivateFolder(dataFolder.fd(), "Trash", made.shown, trash, outcome.reason);
+    } else {
+        FolderHandle top;
+        if (const int error = TopOfVolume(folder, device, top))
+            return {error, {}};
+        made.top = CurrentPathOf(top.fd());
+        const QByteArray uid = QByteArray::number(qulonglong(::geteuid()));
+        // An administrator's shared trash counts only as a real, sticky folder of root's: anyone may write
+        // there, so only the sticky bit keeps users from taking each other's folders away, and only root's
+        // ownership keeps its owner from reading them.
+        FolderHandle shared;
+        struct stat status;
+        if (OpenFolderBelow(top.fd(), QByteArrayLiteral(".Trash"), shared) == 0 &&
+            ::fstat(shared.fd(), &status) == 0 && (status.st_mode & S_ISVTX) && status.st_uid == 0) {
+            made.shown = Join(Join(made.top, ".Trash"), uid);
+            QString passedOver;
+            if (OpenPrivateFolder(shared.fd(), uid, made.shown, trash, passedOver) != 0)
+                trash = FolderHandle();
+        }
+        if (!trash.isOpen()) {
+            made.shown = Join(made.top, ".Trash-" + uid);
+            outcome.error = OpenPrivateFolder(top.fd(), ".Trash-" + uid, made.shown, trash, outcome.reason);
+        }
+    }
+    if (outcome.error == 0)
+        outcome.error =
+            OpenPrivateFolder(trash.fd(), "files", made.shown + "/files", made.files, outcome.reason);
+    if (outcome.error == 0)
+        outcome.error =
+            OpenPrivateFolder(trash.fd(), "info", made.shown + "/info", made.info, outcome.reason);
+    if (outcome.error != 0)
+        return outcome;
+    place = &places_.emplace(device, std::move(made)).first->second;
+    return {};
+}
+
+TrashOutcome Trash::MoveToTrash(int folder, const QString &nameText, const QString &shownFolder)
+{
+    const QByteArray name = EncodeFileName(nameText);
+    if (name.isEmpty() || name == "." || name == ".." || name.contains('/'))
+        return {EINVAL, {}};
+    struct stat status, folderStatus;
+    if (::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return {errno, {}};
+    if (::fstat(folder, &folderStatus) != 0)
+        return {errno, {}};
     // A mounted volume's top cannot leave its mount point; rename would say so only after the info file.
-    struct stat folderStatus;
-    if (::stat(folder.constData(), &folderStatus) != 0)
-        return errno;
     if (folderStatus.st_dev != status.st_dev)
-        return EBUSY;
-    const QByteArray original = Join(folder, name);
+        return {EBUSY, {}};
 
-    TrashPlace place;
-    if (const int error = ChooseTrash(folder, status.st_dev, place))
-        return error;
+    Place *place = nullptr;
+    if (TrashOutcome refused = PlaceFor(folder, status.st_dev, place); refused.error)
+        return refused;
+    // The original place as the info file records it: where the folder is now, links resolved.
+    QByteArray original = CurrentPathOf(folder);
+    if (original.isEmpty())
+        original = EncodeFileName(shownFolder);
+    original = Join(original, name);
     QByteArray recorded = original;
-    if (!place.topdir.isEmpty())
-        recorded = place.topdir == "/" ? original.mid(1) : original.mid(place.topdir.size() + 1);
+    if (!place->top.isEmpty()) {
+        if (place->top == "/")
+            recorded = original.mid(1);
+        else if (original.startsWith(QByteArray(place->top + '/')))
+            recorded = original.mid(place->top.size() + 1);
+    }
     const QByteArray text = InfoText(recorded);
 
     int error = EEXIST;
     for (int attempt = 0; attempt < kAllAttempts && error == EEXIST; ++attempt) {
         const QByteArray trashName = NameInTrash(name, attempt);
-        const QByteArray infoPath = place.folder + "/info/" + trashName + kInfoSuffix;
-        error = ReserveInfoFile(infoPath, text);
+        const QByteArray infoName = trashName + kInfoSuffix;
+        error = ReserveInfoFile(place->info.fd(), infoName, text);
         if (error != 0)
             continue;
-        error = MoveWithoutReplacing(bytes, place.folder + "/files/" + trashName);
+        error = MoveWithoutReplacing(folder, name, place->files.fd(), trashName);
         if (error != 0)
-            ::unlink(infoPath.constData());
+            ::unlinkat(place->info.fd(), infoName.constData(), 0);
     }
-    return error;
+    if (error == EXDEV)
+        return {error,
+                QStringLiteral("the trash %1 is on another mount of the drive").arg(Shown(place->shown))};
+    return {error, {}};
 }
 
-bool IsTrashFolder(const QString &path)
+bool Trash::IsTrashFolder(int parent, const QString &nameText, const FileStatus &status)
 {
-    QByteArray bytes = EncodeFileName(path);
-    while (bytes.size() > 1 && bytes.endsWith('/'))
-        bytes.chop(1);
-    struct stat status;
-    if (::lstat(bytes.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+    if (status.kind != EntryKind::Folder)
         return false;
-
     struct stat home;
-    const QByteArray homeTrash = HomeTrashFolder();
-    if (!homeTrash.isEmpty() && ::stat(homeTrash.constData(), &home) == 0 && home.st_dev == status.st_dev &&
-        home.st_ino == status.st_ino)
+    const QByteArray homeTrash = Join(DataFolder(), "Trash");
+    if (!DataFolder().isEmpty() && ::stat(homeTrash.constData(), &home) == 0 &&
+        home.st_dev == status.device && home.st_ino == status.inode)
         return true;
 
-    const QByteArray name = bytes.mid(bytes.lastIndexOf('/') + 1);
+    const QByteArray name = EncodeFileName(nameText);
     bool trashName = name == ".Trash";
     if (name.startsWith(".Trash-") && name.size() > 7) {
         trashName = true;
@@ -319,12 +368,49 @@ bool IsTrashFolder(const QString &path)
     if (!trashName)
         return false;
     // Only at the top of a volume: there the parent's parent is on another device, or is the parent.
-    const QByteArray parent = ParentOf(bytes);
     struct stat above, aboveThat;
-    if (::stat(parent.constData(), &above) != 0 ||
-        ::stat(QByteArray(parent + "/..").constData(), &aboveThat) != 0)
+    if (::fstat(parent, &above) != 0 || ::fstatat(parent, "..", &aboveThat, 0) != 0)
         return false;
     return above.st_dev != aboveThat.st_dev || above.st_ino == aboveThat.st_ino;
+}
+
+namespace {
+
+int OpenParentOf(const QString &path, FolderHandle &parent, QByteArray &name, QByteArray &folder)
+{
+    QByteArray bytes = EncodeFileName(path);
+    while (bytes.size() > 1 && bytes.endsWith('/'))
+        bytes.chop(1);
+    name = bytes.mid(bytes.lastIndexOf('/') + 1);
+    if (name.isEmpty() || name == "." || name == ".." || bytes == "/")
+        return EINVAL;
+    folder = ParentOf(bytes);
+    return OpenFolderAsTyped(DecodeFileName(folder), parent);
+}
+
+} // namespace
+
+int MoveToTrash(const QString &path, QString *reason)
+{
+    FolderHandle parent;
+    QByteArray name, folder;
+    if (const int error = OpenParentOf(path, parent, name, folder))
+        return error;
+    Trash trash;
+    const TrashOutcome outcome = trash.MoveToTrash(parent.fd(), DecodeFileName(name), DecodeFileName(folder));
+    if (reason)
+        *reason = outcome.reason;
+    return outcome.error;
+}
+
+bool IsTrashFolder(const QString &path)
+{
+    FolderHandle parent;
+    QByteArray name, folder;
+    if (OpenParentOf(path, parent, name, folder) != 0)
+        return false;
+    const auto status = StatAt(parent.fd(), DecodeFileName(name));
+    return status && Trash().IsTrashFolder(parent.fd(), DecodeFileName(name), *status);
 }
 
 } // namespace tessel::platform

@@ -1,7 +1,6 @@
 #include "platform/written_file_systems.h"
 
 #include "platform/fault_injection.h"
-#include "platform/file_name_codec.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -16,33 +15,20 @@ WrittenFileSystems::~WrittenFileSystems()
         ::close(entry.fd);
 }
 
-void WrittenFileSystems::Note(const QString &folder)
+void WrittenFileSystems::Note(int fd, const QString &shownFolder)
 {
-    if (folder == lastFolder_)
+    if (shownFolder == lastFolder_)
         return;
-    lastFolder_ = folder;
-    const QByteArray bytes = EncodeFileName(folder);
+    lastFolder_ = shownFolder;
     struct stat status;
-    if (::stat(bytes.constData(), &status) != 0)
+    if (::fstat(fd, &status) != 0)
         return;
     for (const Entry &entry : entries_)
         if (entry.device == status.st_dev)
             return;
-    const int fd = ::open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    // The folder may have been replaced since the stat: the descriptor's own device is the one held.
-    if (::fstat(fd, &status) != 0) {
-        ::close(fd);
-        return;
-    }
-    for (const Entry &entry : entries_) {
-        if (entry.device == status.st_dev) {
-            ::close(fd);
-            return;
-        }
-    }
-    entries_.push_back(Entry{status.st_dev, fd, folder});
+    const int held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (held >= 0)
+        entries_.push_back(Entry{status.st_dev, held, shownFolder});
 }
 
 std::vector<WrittenFileSystems::Failure> WrittenFileSystems::FlushAndClose()

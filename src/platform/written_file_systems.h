@@ -18,10 +18,10 @@ public:
     WrittenFileSystems(const WrittenFileSystems &) = delete;
     WrittenFileSystems &operator=(const WrittenFileSystems &) = delete;
 
-    // Notes the file system that holds folder (an existing folder). Cheap when folder is the one noted
-    // last, as it is for every further file copied into the same folder; a folder that cannot be opened
-    // is passed over (nothing was written there then).
-    void Note(const QString &folder);
+    // Notes the file system that holds the folder held by fd, which is shownFolder; a descriptor of its own
+    // is kept for each file system. Cheap when the folder is the one noted last, as it is for every further
+    // file copied into the same folder.
+    void Note(int fd, const QString &shownFolder);
 
     struct Failure
     {

@@ -245,3 +245,70 @@ TEST_F(CarriedMetadata, AFileSystemWithoutUnnamedFilesLeavesOthersTheirs)
 
 } // namespace
 } // namespace tessel::test
+
+namespace tessel::test {
+namespace {
+
+timespec ModificationTime(const QByteArray &path)
+{
+    return StatOf(path).st_mtim;
+}
+
+bool SameTime(const timespec &a, const timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+TEST_F(CarriedMetadata, FolderTimesAndMetadataThatAloneChangedReachAnExistingBackup)
+{
+    tree.file(QStringLiteral("src/Box/note.txt"), "note")
+        .file(QStringLiteral("src/Box/Sub/inner.txt"), "inner")
+        .setFolderTime(QStringLiteral("src/Box/Sub"), FixedTime(-3))
+        .setFolderTime(QStringLiteral("src/Box"), FixedTime(-5));
+    const QByteArray box = Bytes(QStringLiteral("src/Box")), sub = Bytes(QStringLiteral("src/Box/Sub"));
+    const QByteArray note = Bytes(QStringLiteral("src/Box/note.txt"));
+    const QByteArray boxCopy = Bytes(QStringLiteral("out/Box")),
+                     subCopy = Bytes(QStringLiteral("out/Box/Sub"));
+    const QByteArray noteCopy = Bytes(QStringLiteral("out/Box/note.txt"));
+    const auto run = [this] {
+        h.counters = {};
+        h.engine.process(tree.path(QStringLiteral("src/Box")), tree.path(QStringLiteral("out")), 1, true, 0,
+                         false, false);
+    };
+    run();
+    {
+        SCOPED_TRACE("folders get their source folders' times once their contents are complete");
+        EXPECT_TRUE(SameTime(ModificationTime(boxCopy), ModificationTime(box)));
+        EXPECT_TRUE(SameTime(ModificationTime(subCopy), ModificationTime(sub)));
+    }
+
+    // Only metadata changes: a private folder, a private file with a new attribute and an ACL.
+    ASSERT_EQ(::chmod(sub.constData(), 0700), 0);
+    ASSERT_TRUE(SetAttribute(sub, "user.comment", "private now"));
+    ASSERT_EQ(::chmod(note.constData(), 0600), 0);
+    ASSERT_TRUE(SetAttribute(note, "user.comment", "private now"));
+    ASSERT_TRUE(SetAttribute(note, kAccessAcl, NobodyMayWriteAcl()));
+    const timespec noteTime = ModificationTime(noteCopy);
+    run();
+    {
+        SCOPED_TRACE("what changed alone is carried, without copying the data again");
+        EXPECT_EQ(h.counters.filescopied, 0u);
+        EXPECT_EQ(h.counters.filesskipped, 2u);
+        EXPECT_EQ(h.counters.filesfailed + h.counters.foldersfailed, 0u);
+        EXPECT_EQ(StatOf(subCopy).st_mode & 07777, 0700u);
+        EXPECT_EQ(Attributes(subCopy), Attributes(sub));
+        EXPECT_EQ(StatOf(noteCopy).st_mode, StatOf(note).st_mode);
+        EXPECT_EQ(Attributes(noteCopy), Attributes(note));
+        EXPECT_TRUE(SameTime(ModificationTime(noteCopy), noteTime));
+        EXPECT_TRUE(SameTime(ModificationTime(subCopy), ModificationTime(sub)));
+    }
+
+    // An attribute taken away goes from the copy too.
+    ASSERT_EQ(::removexattr(note.constData(), "user.comment"), 0);
+    run();
+    EXPECT_EQ(Attributes(noteCopy), Attributes(note));
+    EXPECT_EQ(Attributes(noteCopy).count("user.comment"), 0u);
+}
+
+} // namespace
+} // namespace tessel::test

@@ -8,19 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace tessel::test {
 namespace {
-
-Node File(const char *content)
-{
-    return Node{NodeKind::File, content, 0};
-}
-Node Folder()
-{
-    return Node{NodeKind::Folder, {}, 0};
-}
 
 QString TrashFiles()
 {
@@ -65,10 +57,10 @@ TEST_F(DeletionPropagation, MirrorsTheSourceIntoTheTrash)
         ::chmod(platform::EncodeFileName(tree.path(QStringLiteral("out/Docs/gone.txt"))).constData(), 0444),
         0);
     Run(1, true, 2);
-    EXPECT_EQ(Out(), (Tree{{QStringLiteral("keep.txt"), File("keep")},
-                           {QStringLiteral("Report.doc"), File("report")},
-                           {QStringLiteral("A"), Folder()},
-                           {QStringLiteral("A/a.txt"), File("a")}}));
+    EXPECT_EQ(Out(), (Tree{{QStringLiteral("keep.txt"), FileNode("keep")},
+                           {QStringLiteral("Report.doc"), FileNode("report")},
+                           {QStringLiteral("A"), FolderNode()},
+                           {QStringLiteral("A/a.txt"), FileNode("a")}}));
     EXPECT_EQ(h.counters.filesdeleted, 5u);   // REPORT.DOC, gone.txt, gone-too.txt, x.txt, y.txt
     EXPECT_EQ(h.counters.foldersdeleted, 4u); // Old, Deeper, .git, objects
     const Tree trash = ReadTree(TrashFiles());
@@ -133,8 +125,8 @@ TEST_F(DeletionPropagation, LinksAreRemovedAsLinksNeverThrough)
     tree.link(QStringLiteral("out/Docs/to-precious"), target)
         .link(QStringLiteral("out/Docs/Old/also"), target);
     Run(1, true, 2);
-    EXPECT_EQ(ReadTree(outside.root()), (Tree{{QStringLiteral("precious"), Folder()},
-                                              {QStringLiteral("precious/letter.txt"), File("keep me")}}));
+    EXPECT_EQ(ReadTree(outside.root()), (Tree{{QStringLiteral("precious"), FolderNode()},
+                                              {QStringLiteral("precious/letter.txt"), FileNode("keep me")}}));
     EXPECT_EQ(Out().count(QStringLiteral("to-precious")), 0u);
     EXPECT_EQ(Out().count(QStringLiteral("Old")), 0u);
 }
@@ -217,10 +209,12 @@ struct CaseCase
 
 TEST(DestinationNames, MatchSourceNamesByteForByte)
 {
-    const Tree renamedFile{{QStringLiteral("report.doc"), File("report")}};
-    const Tree staleSpelling{{QStringLiteral("Report.doc"), File("report")}};
-    const Tree renamedFolder{{QStringLiteral("sub"), Folder()}, {QStringLiteral("sub/x.txt"), File("x")}};
-    const Tree staleFolder{{QStringLiteral("Sub"), Folder()}, {QStringLiteral("Sub/x.txt"), File("x")}};
+    const Tree renamedFile{{QStringLiteral("report.doc"), FileNode("report")}};
+    const Tree staleSpelling{{QStringLiteral("Report.doc"), FileNode("report")}};
+    const Tree renamedFolder{{QStringLiteral("sub"), FolderNode()},
+                             {QStringLiteral("sub/x.txt"), FileNode("x")}};
+    const Tree staleFolder{{QStringLiteral("Sub"), FolderNode()},
+                           {QStringLiteral("Sub/x.txt"), FileNode("x")}};
     Tree both = staleFolder;
     both.insert(renamedFolder.begin(), renamedFolder.end());
     const CaseCase cases[] = {
@@ -228,10 +222,10 @@ TEST(DestinationNames, MatchSourceNamesByteForByte)
         {"a renamed folder leaves no stale spelling behind", renamedFolder, staleFolder, 2, renamedFolder, 1},
         {"without mirroring both spellings stay", renamedFolder, staleFolder, 0, both, 1},
         {"a newer copy under another spelling is another file",
-         {{QStringLiteral("a.txt"), File("source")}},
-         {{QStringLiteral("A.TXT"), File("newer")}},
+         {{QStringLiteral("a.txt"), FileNode("source")}},
+         {{QStringLiteral("A.TXT"), FileNode("newer")}},
          0,
-         {{QStringLiteral("a.txt"), File("source")}, {QStringLiteral("A.TXT"), File("newer")}},
+         {{QStringLiteral("a.txt"), FileNode("source")}, {QStringLiteral("A.TXT"), FileNode("newer")}},
          1},
     };
     for (const CaseCase &c : cases) {
@@ -278,10 +272,10 @@ TEST(DestinationNames, MirrorOntoAFileSystemThatIgnoresCaseConverges)
     tree.file(QStringLiteral("src/Docs/notes.txt"), "notes, changed", FixedTime(1));
     ASSERT_TRUE(ReadTree(out + QStringLiteral("/Docs")).count(QStringLiteral("Sub/x.txt")));
 
-    const Tree expected{{QStringLiteral("report.doc"), File("report")},
-                        {QStringLiteral("notes.txt"), File("notes, changed")},
-                        {QStringLiteral("sub"), Folder()},
-                        {QStringLiteral("sub/x.txt"), File("x")}};
+    const Tree expected{{QStringLiteral("report.doc"), FileNode("report")},
+                        {QStringLiteral("notes.txt"), FileNode("notes, changed")},
+                        {QStringLiteral("sub"), FolderNode()},
+                        {QStringLiteral("sub/x.txt"), FileNode("x")}};
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         h.counters = {};
@@ -290,6 +284,44 @@ TEST(DestinationNames, MirrorOntoAFileSystemThatIgnoresCaseConverges)
         EXPECT_EQ(h.counters.filescopied, run == 0 ? 1u : 0u); // only the changed notes
         EXPECT_EQ(h.counters.filesdeleted + h.counters.foldersdeleted + h.counters.filesfailed, 0u);
     }
+}
+
+} // namespace
+} // namespace tessel::test
+
+namespace tessel::test {
+namespace {
+
+TEST(DestinationNames, FoldersDifferingOnlyInCaseShareTheirCopyWhereCaseIsIgnored)
+{
+    CaseInsensitiveVolume volume;
+    if (const QString reason = volume.Mount(); !reason.isEmpty())
+        GTEST_SKIP() << "no file system that ignores case could be mounted: " << reason.toStdString();
+    TreeBuilder tree;
+    tree.file(QStringLiteral("src/Docs/A/x.txt"), "x")
+        .file(QStringLiteral("src/Docs/a/y.txt"), "y")
+        .file(QStringLiteral("src/Docs/a/deeper/z.txt"), "z");
+    const QString trash = TrashFiles();
+    std::vector<Tree> results;
+    for (const int workers : {1, 8}) {
+        SCOPED_TRACE(testing::Message() << workers << " workers");
+        std::filesystem::remove_all(platform::EncodeFileName(trash).toStdString());
+        const QString out = volume.root() + QStringLiteral("/out") + QString::number(workers);
+        EngineHarness h;
+        h.engine.SetWorkers(workers);
+        // Each folder alone would mirror the other's files away, on every run: neither does.
+        for (int run = 0; run < 3; ++run) {
+            h.counters = {};
+            h.engine.process(tree.path(QStringLiteral("src/Docs")), out, 1, true, 2, false, false);
+            EXPECT_EQ(h.counters.filesdeleted + h.counters.foldersdeleted, 0u);
+            EXPECT_EQ(h.counters.filescopied, run == 0 ? 3u : 0u);
+        }
+        EXPECT_TRUE(ReadTree(trash).empty());
+        Tree copy = ReadTree(out + QStringLiteral("/Docs"));
+        EXPECT_EQ(copy.size(), 5u); // one folder holding x.txt, y.txt and deeper/z.txt
+        results.push_back(copy);
+    }
+    EXPECT_EQ(results[0], results[1]);
 }
 
 } // namespace

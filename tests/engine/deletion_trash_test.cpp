@@ -1,4 +1,3 @@
-#include "common/system_error.h"
 #include "platform/file_name_codec.h"
 #include "runs_test_support.h"
 #include "support/engine_harness.h"
@@ -96,7 +95,8 @@ TEST_F(DeletionIntoTheTrash, AFileTheTrashRefusesIsAFailureWithItsReason)
 
     const QString stale = tree.path(QStringLiteral("out/Docs/stale.txt"));
     const QString inner = tree.path(QStringLiteral("out/Docs/Old/inner.txt"));
-    const QString reason = SystemErrorText(ENOTDIR);
+    const QString reason =
+        QStringLiteral("the trash folder ") + HomeTrash() + QStringLiteral(" is not a folder");
     EXPECT_EQ(Out().size(), 4u); // keep.txt, stale.txt, Old, Old/inner.txt: nothing lost
     EXPECT_EQ(h.counters.filesdeleted + h.counters.foldersdeleted, 0u);
     EXPECT_EQ(h.counters.filesfailed, 2u);

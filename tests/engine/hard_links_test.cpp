@@ -97,6 +97,36 @@ TEST_F(HardLinks, NamesOfOneFileAcrossFoldersStayOneFile)
     }
 }
 
+TEST_F(HardLinks, ANewNameOfAFileWhoseCopyIsUpToDateIsLinkedToThatCopy)
+{
+    struct Case
+    {
+        const char *what;
+        const char *existing; // the name copied by the first run
+        const char *added;    // the further name made before the second run
+    } cases[] = {
+        {"the new name comes after the copied one", "a/f", "a/deeper/g"},
+        {"the new name comes before the copied one", "a/deeper/f", "g"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString existing = QStringLiteral("src/Item/") + QLatin1String(c.existing);
+        const QString added = QStringLiteral("src/Item/") + QLatin1String(c.added);
+        tree.file(existing, "shared").folder(QStringLiteral("src/Item/a/deeper"));
+        Run(1);
+        Link(existing, added);
+        Run(1);
+        EXPECT_EQ(h.counters.filesfailed, 0u);
+        const struct stat first = Stat(QStringLiteral("out/Item/") + QLatin1String(c.existing));
+        const struct stat second = Stat(QStringLiteral("out/Item/") + QLatin1String(c.added));
+        EXPECT_EQ(first.st_ino, second.st_ino);
+        EXPECT_EQ(first.st_nlink, 2u);
+        EXPECT_EQ(ReadTree(tree.path(QStringLiteral("out/Item")))[QLatin1String(c.added)].content, "shared");
+        ASSERT_TRUE(QDir(tree.path(QStringLiteral("out"))).removeRecursively());
+        ASSERT_TRUE(QDir(tree.path(QStringLiteral("src"))).removeRecursively());
+    }
+}
+
 TEST_F(HardLinks, ANameOnAnotherFileSystemGetsACopyOfItsOwn)
 {
     if (::geteuid() != 0)

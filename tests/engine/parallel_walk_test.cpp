@@ -6,6 +6,7 @@
 #include "platform/process_priority.h"
 #include "runs_test_support.h"
 #include "support/engine_harness.h"
+#include "support/tree_snapshot.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -22,6 +23,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -42,12 +44,20 @@ constexpr time_t kBaseTime = 1700000000; // 2023, well inside what packed ages h
 // every size class, hard links, symbolic links, FIFOs, names that are not UTF-8, read-only files, times
 // within two seconds of each other, and a destination with missing, older, newer, equal, foreign and
 // extra entries.
+struct TreeShape
+{
+    unsigned folderPercent = 10; // how many of the entries are folders
+    int depth = 4;               // levels of folders at most
+    unsigned breadth = 13;       // entries in a folder at most
+};
+
 class RandomTrees
 {
 public:
-    RandomTrees(const QByteArray &root, unsigned seed)
+    RandomTrees(const QByteArray &root, unsigned seed, TreeShape shape = TreeShape())
         : root_(root)
         , seed_(seed)
+        , shape_(shape)
     {}
 
     void Build()
@@ -60,6 +70,21 @@ public:
         MakeFolder(root_ + "/out");
         MakeFolder(root_ + "/out/src");
         FillSource(root_ + "/src", root_ + "/out/src", 0);
+        // Folder times are carried: both trees' folders get times of their own, the same for the same seed
+        // (some within the last day, some older).
+        for (const QByteArray &folder : Folders(root_))
+            SetTime(folder, kBaseTime - time_t(Pick(3)) * 43200);
+    }
+
+    // root and every folder below it, in name order.
+    static std::vector<QByteArray> Folders(const QByteArray &root)
+    {
+        std::vector<QByteArray> folders{root};
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(std::string(root.constData())))
+            if (entry.is_directory() && !entry.is_symlink())
+                folders.push_back(QByteArray::fromStdString(entry.path().string()));
+        std::sort(folders.begin(), folders.end());
+        return folders;
     }
 
 private:
@@ -133,12 +158,14 @@ private:
 
     void FillSource(const QByteArray &source, const QByteArray &destination, int depth)
     {
-        const unsigned entries = 2 + Pick(12);
+        const unsigned entries = 2 + Pick(shape_.breadth - 1);
         for (unsigned i = 0; i < entries; ++i) {
             const QByteArray name = Name(i);
             const QByteArray from = source + '/' + name;
             const QByteArray to = destination.isEmpty() ? QByteArray() : destination + '/' + name;
-            const unsigned kind = Pick(100);
+            const unsigned roll = Pick(100);
+            const unsigned kind =
+                roll >= 100 - shape_.folderPercent ? 90 : roll * 90 / (100 - shape_.folderPercent);
             if (kind < 75 && kind >= 68 && !sourceFiles_.empty()) {
                 // A further name of a file made before, in this folder or another one.
                 ASSERT_EQ(
@@ -158,7 +185,7 @@ private:
                 Counterpart(to, target, mtime, true);
             } else if (kind < 90) {
                 ASSERT_EQ(::mkfifo(from.constData(), 0644), 0);
-            } else if (depth < 4) {
+            } else if (depth < shape_.depth) {
                 MakeFolder(from);
                 const unsigned roll = Pick(10);
                 if (roll < 7 && !to.isEmpty())
@@ -192,79 +219,10 @@ private:
 
     QByteArray root_;
     unsigned seed_;
+    TreeShape shape_;
     std::mt19937 random_;
     std::vector<QByteArray> sourceFiles_;
 };
-
-// Everything below root, names as bytes: kind, permission bits, size, time to the nanosecond, content
-// (by digest) or link target. Folder times are left out: the system sets them when entries change.
-std::map<QByteArray, QByteArray> Snapshot(const QByteArray &root, bool trashInfo = false)
-{
-    std::map<QByteArray, QByteArray> result;
-    std::vector<QByteArray> pending{QByteArray()};
-    while (!pending.empty()) {
-        const QByteArray relative = pending.back();
-        pending.pop_back();
-        DIR *dir = ::opendir(QByteArray(root + relative).constData());
-        if (!dir)
-            continue;
-        while (const dirent *entry = ::readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name == "." || name == "..")
-                continue;
-            const QByteArray path = relative + '/' + name;
-            struct stat info;
-            if (::lstat(QByteArray(root + path).constData(), &info) != 0)
-                continue;
-            QByteArray &text = result[path];
-            text = QByteArray::number(info.st_mode, 8);
-            if (S_ISDIR(info.st_mode)) {
-                pending.push_back(path);
-                continue;
-            }
-            text += ' ' + QByteArray::number(qint64(info.st_size)) + ' ' +
-                    QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.' +
-                    QByteArray::number(qint64(info.st_mtim.tv_nsec)) + ' ';
-            if (S_ISLNK(info.st_mode)) {
-                char target[4096];
-                const ssize_t length = ::readlink(QByteArray(root + path).constData(), target, sizeof target);
-                text += QByteArray(target, length < 0 ? 0 : qsizetype(length));
-            } else if (S_ISREG(info.st_mode)) {
-                QFile file(DecodeFileName(root + path));
-                QByteArray data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
-                if (trashInfo && path.endsWith(".trashinfo")) {
-                    // When it was deleted differs from run to run; where it came from must not.
-                    data = data.left(data.indexOf("DeletionDate="));
-                    text = QByteArray::number(info.st_mode, 8) + ' ';
-                } else {
-                    text += QByteArray::number(qint64(info.st_nlink)) + " names "; // hard links made alike
-                }
-                text += QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
-            }
-        }
-        ::closedir(dir);
-    }
-    return result;
-}
-
-// The entries in which two snapshots differ, one line each; empty when they are the same.
-std::string Difference(const std::map<QByteArray, QByteArray> &first,
-                       const std::map<QByteArray, QByteArray> &second)
-{
-    std::string lines;
-    for (const auto &[path, text] : first) {
-        const auto other = second.find(path);
-        if (other == second.end())
-            lines += "only first:  " + path.toStdString() + "\n";
-        else if (other->second != text)
-            lines += "changed:     " + path.toStdString() + " " + text.toStdString() + " / " +
-                     other->second.toStdString() + "\n";
-    }
-    for (const auto &[path, text] : second)
-        if (!first.count(path))
-            lines += "only second: " + path.toStdString() + "\n";
-    return lines;
-}
 
 QByteArray HomeTrash()
 {
@@ -274,8 +232,8 @@ QByteArray HomeTrash()
 // What one run left behind, all of it comparable byte for byte.
 struct Outcome
 {
-    std::map<QByteArray, QByteArray> destination;
-    std::map<QByteArray, QByteArray> trash;
+    TreeSnapshot destination;
+    TreeSnapshot trash;
     std::vector<quint64> counters;
     bool lowdiskrun = false;
     QStringList failedentries;
@@ -313,11 +271,139 @@ void InstallFaults(bool faults)
     platform::SetFileFaultsForTesting(installed);
 }
 
-Outcome RunOnce(const QByteArray &root, unsigned seed, const RunSettings &settings, int workers)
+// Changes to both trees at fixed points of a run (before every copy), the same for the same seed
+// whatever the number of workers: files deleted, made and renamed, folders swapped for links and links
+// for folders, a backup copy made older in place. What workers read before a change must decide nothing
+// after it.
+class TreeChanges
 {
-    RandomTrees(root, seed).Build();
+public:
+    explicit TreeChanges(const QByteArray &root)
+        : root_(root)
+        , sourceFolders_(RandomTrees::Folders(root + "/src"))
+        , destinationFolders_(RandomTrees::Folders(root + "/out"))
+    {
+        platform::FileFaults faults;
+        faults.beforeCopyChunk = [this](const QString &destination, quint64 written) {
+            if (written == 0)
+                Change(step_++, Depth(EncodeFileName(destination)) - Depth(root_ + "/out/src/x"));
+            return 0;
+        };
+        platform::SetFileFaultsForTesting(faults);
+    }
+    ~TreeChanges() { platform::SetFileFaultsForTesting({}); }
+
+private:
+    // The entries of folder of one kind, in name order.
+    static std::vector<QByteArray> Entries(const QByteArray &folder, bool wanted(const struct stat &))
+    {
+        std::vector<QByteArray> names;
+        if (DIR *dir = ::opendir(folder.constData())) {
+            while (const dirent *entry = ::readdir(dir)) {
+                const QByteArray path = folder + '/' + entry->d_name;
+                struct stat info;
+                if (entry->d_name[0] != '.' && ::lstat(path.constData(), &info) == 0 && wanted(info))
+                    names.push_back(path);
+            }
+            ::closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static bool IsFile(const struct stat &info) { return S_ISREG(info.st_mode); }
+    static bool IsLink(const struct stat &info) { return S_ISLNK(info.st_mode); }
+    // What a change makes gets a time of the trees', not of the moment: both runs make it alike.
+    static void FixTime(const QByteArray &path)
+    {
+        const timespec times[2] = {{kBaseTime + 7200, 0}, {kBaseTime + 7200, 0}};
+        ::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW);
+    }
+
+    static int Depth(const QByteArray &path) { return int(path.count('/')); }
+
+    // A folder of folders below the walk's depth where there is one: the walk has not been there yet, and
+    // workers may have read it already.
+    static const QByteArray &Pick(const std::vector<QByteArray> &folders, int depth, int number)
+    {
+        std::vector<const QByteArray *> deeper;
+        for (const QByteArray &folder : folders)
+            if (Depth(folder) - Depth(folders.front()) > depth)
+                deeper.push_back(&folder);
+        return deeper.empty() ? folders[size_t(number) % folders.size()]
+                              : *deeper[size_t(number) % deeper.size()];
+    }
+
+    void Change(int step, int walkDepth)
+    {
+        const QByteArray number = QByteArray::number(step);
+        const QByteArray &source = Pick(sourceFolders_, walkDepth, step * 5 + 3);
+        const QByteArray &destination = Pick(destinationFolders_, walkDepth + 1, step * 3 + 1);
+        const auto first = [](const std::vector<QByteArray> &entries) {
+            return entries.empty() ? QByteArray() : entries.front();
+        };
+        const QByteArray file = first(Entries(source, IsFile));
+        const QByteArray copy = first(Entries(destination, IsFile));
+        switch (step % 8) {
+        case 0:
+            ::unlink(file.constData());
+            break;
+        case 1: {
+            const int fd =
+                ::open(QByteArray(source + "/new-" + number).constData(), O_WRONLY | O_CREAT, 0644);
+            if (fd >= 0 && ::write(fd, number.constData(), size_t(number.size())) >= 0)
+                ::close(fd);
+            FixTime(source + "/new-" + number);
+            break;
+        }
+        case 2:
+            ::rename(file.constData(), QByteArray(source + "/renamed-" + number).constData());
+            break;
+        case 3:
+            if (source != root_ + "/src" &&
+                ::rename(source.constData(), QByteArray(source + "-moved-" + number).constData()) == 0)
+                ::symlink("elsewhere", source.constData());
+            FixTime(source);
+            break;
+        case 4: {
+            const timespec older[2] = {{kBaseTime - 864000, 0}, {kBaseTime - 864000, 0}};
+            ::utimensat(AT_FDCWD, copy.constData(), older, AT_SYMLINK_NOFOLLOW);
+            break;
+        }
+        case 5:
+            ::unlink(copy.constData());
+            break;
+        case 6:
+            // A backup folder swapped for a link to the source itself.
+            if (destination != root_ + "/out" && destination != root_ + "/out/src" &&
+                ::rename(destination.constData(), QByteArray(destination + "-old-" + number).constData()) ==
+                    0)
+                ::symlink(QByteArray(root_ + "/src").constData(), destination.constData());
+            FixTime(destination);
+            break;
+        default:
+            if (const QByteArray link = first(Entries(source, IsLink));
+                !link.isEmpty() && ::unlink(link.constData()) == 0)
+                ::mkdir(link.constData(), 0755);
+            break;
+        }
+    }
+
+    QByteArray root_;
+    std::vector<QByteArray> sourceFolders_;
+    std::vector<QByteArray> destinationFolders_;
+    int step_ = 0;
+};
+
+Outcome RunOnce(const QByteArray &root, unsigned seed, const RunSettings &settings, int workers,
+                bool changing = false)
+{
+    // A changing tree has more folders, so that changes often meet folders the workers read ahead.
+    RandomTrees(root, seed, changing ? TreeShape{30, 3, 7} : TreeShape()).Build();
     std::filesystem::remove_all(std::string(HomeTrash().constData()));
     InstallFaults(settings.faults);
+    std::optional<TreeChanges> changes;
+    if (changing)
+        changes.emplace(root);
     Outcome outcome;
     {
         EngineHarness h;
@@ -332,10 +418,33 @@ Outcome RunOnce(const QByteArray &root, unsigned seed, const RunSettings &settin
         outcome.failedentries = c.failedentries;
         outcome.log = h.LogTexts();
     }
+    changes.reset();
     platform::SetFileFaultsForTesting({});
-    outcome.destination = Snapshot(root + "/out");
-    outcome.trash = Snapshot(HomeTrash(), true);
+    // Folder times are compared where every folder had its whole turn at a time the trees fix.
+    outcome.destination = Snapshot(root + "/out", {false, !settings.faults && !changing});
+    outcome.trash = TrashSnapshot(HomeTrash());
     return outcome;
+}
+
+void ExpectSameOutcome(const Outcome &alone, const Outcome &parallel)
+{
+    EXPECT_EQ(Difference(alone.destination, parallel.destination), "");
+    EXPECT_EQ(Difference(alone.trash, parallel.trash), "");
+    EXPECT_EQ(alone.counters, parallel.counters);
+    EXPECT_EQ(alone.lowdiskrun, parallel.lowdiskrun);
+    EXPECT_EQ(alone.failedentries.join(QLatin1Char('\n')).toStdString(),
+              parallel.failedentries.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(alone.log.join(QLatin1Char('\n')).toStdString(),
+              parallel.log.join(QLatin1Char('\n')).toStdString());
+}
+
+// Seeds vary from run to run of the suite, so that CI keeps trying new trees; a failure names its seed,
+// which TESSEL_TEST_SEED brings back.
+unsigned FirstSeed()
+{
+    bool given = false;
+    const unsigned seed = unsigned(qEnvironmentVariable("TESSEL_TEST_SEED").toUInt(&given));
+    return given ? seed : unsigned(std::random_device{}());
 }
 
 class ParallelWalk : public ::testing::Test
@@ -343,6 +452,8 @@ class ParallelWalk : public ::testing::Test
 protected:
     void SetUp() override
     {
+        if (qEnvironmentVariableIsSet("TESSEL_TEST_WORKERS"))
+            GTEST_SKIP() << "runs with one worker and with eight itself";
         SetClockForTesting([] { return QDateTime::fromSecsSinceEpoch(kBaseTime + 3600); });
     }
     void TearDown() override
@@ -371,22 +482,32 @@ TEST_F(ParallelWalk, EveryKindOfRunEndsTheSameWithWorkers)
         {"copy if newer, mirrored, with faults", 1, 2, false, false, false, true},
         {"plain copy, with faults", 0, 0, false, false, false, true},
     };
-    // Seeds vary from run to run of the suite, so that CI keeps trying new trees; a failure names its seed.
-    const unsigned firstSeed = unsigned(std::random_device{}());
+    const unsigned firstSeed = FirstSeed();
     for (unsigned round = 0; round < 3; ++round) {
         const unsigned seed = firstSeed + round;
         for (const RunSettings &settings : table) {
             SCOPED_TRACE(testing::Message() << settings.name << ", seed " << seed);
-            const Outcome alone = RunOnce(root(), seed, settings, 1);
-            const Outcome parallel = RunOnce(root(), seed, settings, kManyWorkers);
-            EXPECT_EQ(Difference(alone.destination, parallel.destination), "");
-            EXPECT_EQ(Difference(alone.trash, parallel.trash), "");
-            EXPECT_EQ(alone.counters, parallel.counters);
-            EXPECT_EQ(alone.lowdiskrun, parallel.lowdiskrun);
-            EXPECT_EQ(alone.failedentries.join(QLatin1Char('\n')).toStdString(),
-                      parallel.failedentries.join(QLatin1Char('\n')).toStdString());
-            EXPECT_EQ(alone.log.join(QLatin1Char('\n')).toStdString(),
-                      parallel.log.join(QLatin1Char('\n')).toStdString());
+            ExpectSameOutcome(RunOnce(root(), seed, settings, 1),
+                              RunOnce(root(), seed, settings, kManyWorkers));
+            ASSERT_FALSE(HasFailure());
+        }
+    }
+}
+
+TEST_F(ParallelWalk, AChangingTreeEndsTheSameWithWorkers)
+{
+    const RunSettings table[] = {
+        {"copy if newer, mirrored", 1, 2, false, false, false, false},
+        {"plain copy, mirrored", 0, 2, false, false, false, false},
+        {"copy if newer", 1, 0, false, false, false, false},
+    };
+    const unsigned firstSeed = FirstSeed();
+    for (unsigned round = 0; round < 5; ++round) {
+        const unsigned seed = firstSeed + round;
+        for (const RunSettings &settings : table) {
+            SCOPED_TRACE(testing::Message() << settings.name << ", changing, seed " << seed);
+            ExpectSameOutcome(RunOnce(root(), seed, settings, 1, true),
+                              RunOnce(root(), seed, settings, kManyWorkers, true));
             ASSERT_FALSE(HasFailure());
         }
     }
@@ -416,33 +537,62 @@ TEST_F(ParallelWalk, ListingHappensOnWorkerThreadsAheadOfTheWalk)
     EXPECT_EQ(h.counters.foldersfailed, 0u);
 }
 
-TEST(TreesOverlap, OneTreeInsideTheOtherIsFoundThroughLinks)
+TEST_F(ParallelWalk, ALinkWhereABackupFolderBelongsIsNeverListedThrough)
 {
+    // The source folder was a link at the last run, so the backup holds a link there; what it points at
+    // has newer files of the same names, which must not pass for copies of the source's.
     TreeBuilder tree;
-    tree.folder(QStringLiteral("src/sub")).folder(QStringLiteral("out")).folder(QStringLiteral("srcfile"));
-    tree.link(QStringLiteral("via"), "src");
-    const struct
-    {
-        const char *first;
-        const char *second;
-        bool overlap;
-    } table[] = {
-        {"src", "out", false},
-        {"src", "srcfile", false},       // a common beginning of the name is not a common tree
-        {"src", "src/sub/backup", true}, // a destination still to be made, inside the source
-        {"out/new/deeper", "src", false},
-        {"src", "new", false}, // a destination still to be made beside the source
-        {"new/src", "src", false},
-        {"src/sub", "src", true},
-        {"src", "via/sub", true}, // through a link
-        {"src", "src", true},
-    };
-    for (const auto &row : table) {
-        SCOPED_TRACE(testing::Message() << row.first << " / " << row.second);
-        EXPECT_EQ(engine::TreesOverlap(tree.path(QString::fromUtf8(row.first)),
-                                       tree.path(QString::fromUtf8(row.second))),
-                  row.overlap);
+    for (int i = 0; i < 5; ++i) {
+        const QString name = QStringLiteral("/f%1").arg(i);
+        tree.file(QStringLiteral("src/sub") + name, "source", FixedTime())
+            .file(QStringLiteral("elsewhere") + name, "newer elsewhere", FixedTime(1));
     }
+    tree.link(QStringLiteral("out/src/sub"), EncodeFileName(tree.path(QStringLiteral("elsewhere"))));
+    const Tree elsewhere = ReadTree(tree.path(QStringLiteral("elsewhere")));
+    EngineHarness h;
+    h.engine.SetWorkers(kManyWorkers);
+    h.engine.process(tree.path(QStringLiteral("src")), tree.path(QStringLiteral("out")), 1, true, 0, false,
+                     false);
+    EXPECT_EQ(h.counters.filescopied, 5u);
+    EXPECT_EQ(h.counters.filesskipped, 0u);
+    EXPECT_EQ(ReadTree(tree.path(QStringLiteral("out/src/sub"))),
+              ReadTree(tree.path(QStringLiteral("src/sub"))));
+    EXPECT_EQ(ReadTree(tree.path(QStringLiteral("elsewhere"))), elsewhere);
+}
+
+TEST_F(ParallelWalk, WorkersReadAheadOnlyTheFilesTheItemsPatternMatches)
+{
+    // Reading a file the item does not copy costs the disk time for nothing, and may be no business of
+    // the backup at all.
+    const QByteArray src = root() + "/src";
+    for (const char *folder : {"", "/a", "/a/b", "/c"}) {
+        std::filesystem::create_directories(std::string(QByteArray(src + folder).constData()));
+        for (const char *name : {"/wanted.txt", "/other.bin", "/ALSO.TXT"}) {
+            QFile file(DecodeFileName(src + folder + name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+        }
+    }
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    for (const char *folder : {"", "/a", "/a/b", "/c"})
+        ASSERT_GE(::inotify_add_watch(watch, QByteArray(src + folder).constData(), IN_OPEN), 0);
+    EngineHarness h;
+    h.engine.SetWorkers(kManyWorkers);
+    h.engine.process(DecodeFileName(src + "/*.txt"), DecodeFileName(root() + "/out"), 0, true, 0, false,
+                     false);
+    EXPECT_EQ(h.counters.filescopied, 8u);
+    std::vector<QByteArray> opened;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (ssize_t at = 0; at < got;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+            if (event->len > 0 && QByteArray(event->name).endsWith(".bin"))
+                opened.emplace_back(event->name);
+        }
+    ::close(watch);
+    EXPECT_TRUE(opened.empty()) << opened.size() << " files opened that the pattern does not match";
 }
 
 // Records on which threads folders are listed, and at what priority the workers list them.
@@ -480,32 +630,47 @@ private:
     std::set<platform::ProcessPriority> workerPriorities_;
 };
 
-TEST_F(ParallelWalk, HeldWorkersStartNothingUntilLetGo)
+TEST_F(ParallelWalk, HeldWorkersStartNothingUntilLetGoAndEachListingComesWithItsFolder)
 {
-    const QByteArray src = root() + "/src";
-    std::filesystem::create_directories(std::string(QByteArray(src + "/a").constData()));
-    std::filesystem::create_directories(std::string(QByteArray(src + "/b/inner").constData()));
+    const QByteArray src = root() + "/src", out = root() + "/out";
+    for (const char *folder : {"/src/a", "/src/b/inner", "/src/c", "/out/b"})
+        std::filesystem::create_directories(std::string(QByteArray(root() + folder).constData()));
+    ::symlink(QByteArray(root() + "/src").constData(), QByteArray(out + "/c").constData());
+    platform::FolderHandle sourceRoot, destinationRoot;
+    ASSERT_EQ(platform::OpenFolderAsTyped(DecodeFileName(src), sourceRoot), 0);
+    ASSERT_EQ(platform::OpenFolderAsTyped(DecodeFileName(out), destinationRoot), 0);
     ListingRecorder recorder;
-    engine::FolderLookAhead ahead(4, platform::ProcessPriority::High);
+    engine::FolderLookAhead ahead(
+        4, platform::ProcessPriority::High,
+        engine::LookAheadRoots{
+            std::make_shared<const platform::FolderHandle>(std::move(sourceRoot)), DecodeFileName(src + '/'),
+            std::make_shared<const platform::FolderHandle>(std::move(destinationRoot)), DecodeFileName(out)});
     ahead.Hold(true);
-    for (const char *name : {"a/", "b/", "missing/"})
-        ahead.Add(DecodeFileName(src + '/' + name), DecodeFileName(root() + "/out/" + name));
+    for (const char *name : {"a", "b", "c", "d"})
+        ahead.Add(QLatin1String(name));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(recorder.listings(), 0);
     ahead.Hold(false);
-    int served = 0;
-    const auto a = ahead.Take([&] { ++served; }, std::chrono::milliseconds(1));
-    const auto b = ahead.Take([&] { ++served; }, std::chrono::milliseconds(1));
-    const auto missing = ahead.Take([&] { ++served; }, std::chrono::milliseconds(1));
+    // Sources a, b and c, and the one destination folder there is, b.
+    for (int waited = 0; recorder.listings() < 4 && waited < 5000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(recorder.listings(), 4);
+    const auto serve = [] {};
+    const auto b = ahead.Take(QStringLiteral("b"), serve, std::chrono::milliseconds(1));
+    ASSERT_TRUE(b.has_value());
+    EXPECT_EQ(b->relative, QStringLiteral("b"));
+    EXPECT_TRUE(b->destination.listed);
+    EXPECT_TRUE(b->destination.entries.empty());
+    // Passed over by the walk: dropped, so that no later folder gets its listing.
+    EXPECT_FALSE(ahead.Take(QStringLiteral("a"), serve, std::chrono::milliseconds(1)).has_value());
+    // A destination folder that is a link is never read through.
+    const auto c = ahead.Take(QStringLiteral("c"), serve, std::chrono::milliseconds(1));
+    ASSERT_TRUE(c.has_value());
+    EXPECT_FALSE(c->destination.listed);
+    const auto d = ahead.Take(QStringLiteral("d"), serve, std::chrono::milliseconds(1));
+    ASSERT_TRUE(d.has_value());
+    EXPECT_FALSE(d->destination.listed);
     EXPECT_TRUE(ahead.empty());
-    EXPECT_EQ(a.source, DecodeFileName(src + "/a/"));
-    EXPECT_TRUE(a.entries.empty());
-    EXPECT_EQ(a.sourceError, 0);
-    ASSERT_EQ(b.entries.size(), 1u);
-    EXPECT_EQ(b.entries[0].name, QStringLiteral("inner"));
-    EXPECT_EQ(b.entries[0].status.kind, platform::EntryKind::Folder);
-    EXPECT_EQ(missing.sourceError, ENOENT);
-    EXPECT_EQ(recorder.listings(), 6); // source and destination of each
 }
 
 TEST_F(ParallelWalk, ALowRunListsWithFewerWorkersAllOfThemLow)
@@ -532,7 +697,7 @@ TEST_F(ParallelWalk, ALowRunListsWithFewerWorkersAllOfThemLow)
 }
 
 // Names of temporary copies anywhere below root.
-std::vector<QByteArray> TemporaryFiles(const std::map<QByteArray, QByteArray> &tree)
+std::vector<QByteArray> TemporaryFiles(const TreeSnapshot &tree)
 {
     std::vector<QByteArray> found;
     for (const auto &[path, text] : tree)
@@ -553,7 +718,7 @@ TEST_F(ParallelWalk, NothingIsCommittedAfterStop)
             std::filesystem::remove_all(std::string(HomeTrash().constData()));
             EngineHarness h;
             h.engine.SetWorkers(workers);
-            std::map<QByteArray, QByteArray> atStop, trashAtStop;
+            TreeSnapshot atStop, trashAtStop;
             int pumps = 0;
             h.view.onPump = [&] {
                 if (++pumps != stopAt)
@@ -562,7 +727,7 @@ TEST_F(ParallelWalk, NothingIsCommittedAfterStop)
                 atStop = Snapshot(root() + "/out");
                 for (const QByteArray &inFlight : TemporaryFiles(atStop))
                     atStop.erase(inFlight); // a copy under way when Stop is pressed
-                trashAtStop = Snapshot(HomeTrash(), true);
+                trashAtStop = TrashSnapshot(HomeTrash());
             };
             h.engine.process(DecodeFileName(root() + "/src"), DecodeFileName(root() + "/out"),
                              settings.copytype, true, settings.propagate, false, false);
@@ -570,7 +735,7 @@ TEST_F(ParallelWalk, NothingIsCommittedAfterStop)
                 continue; // the run ended before
             const auto after = Snapshot(root() + "/out");
             EXPECT_EQ(Difference(atStop, after), "");
-            EXPECT_EQ(Difference(trashAtStop, Snapshot(HomeTrash(), true)), "");
+            EXPECT_EQ(Difference(trashAtStop, TrashSnapshot(HomeTrash())), "");
             EXPECT_EQ(TemporaryFiles(after), std::vector<QByteArray>());
         }
     }

@@ -202,8 +202,9 @@ int OrdinaryUserCopies(const QString &folder)
     const struct stat made = StatOf(copy);
     if (made.st_uid != ::geteuid())
         return 5;
+    // The user's own program: the copy has the same owner, so it keeps its set-user bit, as cp -a keeps it.
     const mode_t original = StatOf(source).st_mode;
-    if (!(original & S_ISUID) || (made.st_mode & 07777) != (original & 0777)) // no set-user bit
+    if (!(original & S_ISUID) || (made.st_mode & 07777) != (original & 07777))
         return 6;
     if (Attributes(copy) != Attributes(source))
         return 7;
@@ -224,10 +225,25 @@ int OrdinaryUserCopies(const QString &folder)
     ::close(fd);
     if (Attributes(lockedCopy).count("user.comment") != 0 || Attributes(lockedCopy).count(kAccessAcl) != 1)
         return 12;
+
+    // The set-group bit of a file in the user's own group, and a sticky folder, as cp -a keeps them.
+    const QByteArray grouped = base + "/grouped", groupedCopy = base + "/grouped-copy";
+    WriteFile(grouped, "grouped", 0755);
+    if (::chown(grouped.constData(), uid_t(-1), ::getegid()) != 0 || ::chmod(grouped.constData(), 02755) != 0)
+        return 13;
+    if (CopyFileReplacing(DecodeFileName(grouped), DecodeFileName(groupedCopy), {}).status !=
+            CopyStatus::Copied ||
+        (StatOf(groupedCopy).st_mode & 07777) != 02755)
+        return 14;
+    const QByteArray shared = base + "/shared", sharedCopy = base + "/shared-copy";
+    if (::mkdir(shared.constData(), 0755) != 0 || ::chmod(shared.constData(), 01777) != 0 ||
+        MakeFolderLike(DecodeFileName(shared), DecodeFileName(sharedCopy)) != 0 ||
+        (StatOf(sharedCopy).st_mode & 07777) != 01777)
+        return 15;
     return 0;
 }
 
-TEST_F(Metadata, OrdinaryUserGetsThePermissionBitsAndAttributesOnly)
+TEST_F(Metadata, AnOrdinaryUsersCopiesKeepTheSpecialBitsOfTheirOwnFilesAndTheUsersAttributes)
 {
     const QString folder = Name("user");
     ASSERT_EQ(::mkdir(Bytes(folder).constData(), 0700), 0);

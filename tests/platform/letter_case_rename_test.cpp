@@ -36,25 +36,27 @@ void Write(const QString &path, const QByteArray &content)
     file.write(content);
 }
 
-TEST(RenameLetterCase, RenamesButNeverReplacesAnotherEntry)
+TEST(RenameLetterCaseAt, RenamesButNeverReplacesAnotherEntry)
 {
     QTemporaryDir dir;
+    FolderHandle folder;
+    ASSERT_EQ(OpenFolderAsTyped(dir.path(), folder), 0);
     const QString from = dir.filePath(QStringLiteral("Report.doc"));
     const QString to = dir.filePath(QStringLiteral("report.doc"));
     Write(from, "old spelling");
-    EXPECT_EQ(RenameLetterCase(from, to), 0);
+    EXPECT_EQ(RenameLetterCaseAt(folder.fd(), QStringLiteral("Report.doc"), QStringLiteral("report.doc")), 0);
     EXPECT_EQ(Names(dir.path()), QStringList{QStringLiteral("report.doc")});
     EXPECT_EQ(Content(to), QByteArray("old spelling"));
 
     // Where the names are two files, the other one stays as it is and so does the entry to be renamed.
     Write(from, "another file");
-    EXPECT_EQ(RenameLetterCase(from, to), EEXIST);
+    EXPECT_EQ(RenameLetterCaseAt(folder.fd(), QStringLiteral("Report.doc"), QStringLiteral("report.doc")),
+              EEXIST);
     EXPECT_EQ(Names(dir.path()), (QStringList{QStringLiteral("Report.doc"), QStringLiteral("report.doc")}));
     EXPECT_EQ(Content(from), QByteArray("another file"));
     EXPECT_EQ(Content(to), QByteArray("old spelling"));
 
-    EXPECT_EQ(RenameLetterCase(dir.filePath(QStringLiteral("Gone")), dir.filePath(QStringLiteral("gone"))),
-              ENOENT);
+    EXPECT_EQ(RenameLetterCaseAt(folder.fd(), QStringLiteral("Gone"), QStringLiteral("gone")), ENOENT);
 }
 
 } // namespace

@@ -261,15 +261,25 @@ TEST_F(Trash, FoldersGoWholeAndLinksGoAsLinks)
               (std::vector<QByteArray>{"Folder.trashinfo", "Second.trashinfo", "link.trashinfo"}));
 }
 
-TEST_F(Trash, AHomeTrashThatIsTheUsersOwnLinkIsFollowed)
+TEST_F(Trash, ATrashThatIsALinkOrOpenToOthersIsRefusedWithItsReason)
 {
     ASSERT_EQ(MkDir(At("elsewhere"), 0700), 0);
     ASSERT_EQ(MkDir(qgetenv("XDG_DATA_HOME"), 0700), 0);
     ASSERT_EQ(MakeLink(At("elsewhere"), HomeTrash()), 0);
     WriteBytes(At("doomed.txt"), "doomed");
-    ASSERT_EQ(MoveToTrash(Name(At("doomed.txt"))), 0);
-    EXPECT_EQ(ReadBytes(At("elsewhere/files/doomed.txt")), "doomed");
-    EXPECT_TRUE(ReadBytes(At("elsewhere/info/doomed.txt.trashinfo")).startsWith("[Trash Info]\nPath=/"));
+    QString reason;
+    EXPECT_EQ(MoveToTrash(Name(At("doomed.txt")), &reason), ENOTDIR);
+    EXPECT_EQ(reason, QStringLiteral("the trash folder ") + Name(HomeTrash()) +
+                          QStringLiteral(" is a symbolic link"));
+    EXPECT_EQ(ReadBytes(At("doomed.txt")), "doomed");
+    EXPECT_TRUE(Names(At("elsewhere")).empty());
+
+    ASSERT_EQ(::unlink(HomeTrash().constData()), 0);
+    ASSERT_EQ(MkDir(HomeTrash(), 0755), 0);
+    EXPECT_EQ(MoveToTrash(Name(At("doomed.txt")), &reason), EPERM);
+    EXPECT_EQ(reason, QStringLiteral("the trash folder ") + Name(HomeTrash()) +
+                          QStringLiteral(" is open to other users"));
+    EXPECT_EQ(ReadBytes(At("doomed.txt")), "doomed");
 }
 
 TEST_F(Trash, NamesAlreadyInTheTrashAreNeverReplaced)
@@ -431,9 +441,12 @@ TEST_F(VolumeTrash, SharedTrashOnlyWhenStickyAndOursOnlyWhenReal)
         bool ownTrashIsALink;
         int error;
         const char *trashUsed; // below vol/, with UID appended
+        uid_t sharedOwner = 0;
     } cases[] = {
         {"a sticky shared trash takes a folder per user", 01777, false, 0, ".Trash/"},
         {"a shared trash without the sticky bit is passed over", 0777, false, 0, ".Trash-"},
+        // Its owner could read, hide or replace what others put there.
+        {"a sticky shared trash another user made is passed over", 01777, false, 0, ".Trash-", 65534},
         {"no shared trash", 0, false, 0, ".Trash-"},
         {"our own trash a link elsewhere is refused", 0, true, ENOTDIR, nullptr},
     };
@@ -446,6 +459,7 @@ TEST_F(VolumeTrash, SharedTrashOnlyWhenStickyAndOursOnlyWhenReal)
         MkDir(outside, 0700);
         if (c.sharedMode) {
             ASSERT_EQ(MkDir(At("vol/.Trash"), 0700), 0);
+            ASSERT_EQ(::chown(At("vol/.Trash").constData(), c.sharedOwner, c.sharedOwner), 0);
             ASSERT_EQ(::chmod(At("vol/.Trash").constData(), c.sharedMode), 0);
         }
         if (c.ownTrashIsALink) {

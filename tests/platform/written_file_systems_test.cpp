@@ -1,5 +1,6 @@
 #include "platform/fault_injection.h"
 #include "platform/file_name_codec.h"
+#include "platform/folder_handle.h"
 #include "platform/written_file_systems.h"
 
 #include <QDir>
@@ -19,6 +20,14 @@ int OpenDescriptors()
 {
     return int(
         QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+// Notes a folder as the engine does: held open (a folder that cannot be opened was not written to).
+void Note(WrittenFileSystems &written, const QString &folder)
+{
+    FolderHandle held;
+    if (OpenFolderAsTyped(folder, held) == 0)
+        written.Note(held.fd(), folder);
 }
 
 TEST(WrittenFileSystems, HoldsOneFolderPerFileSystemUntilFlushed)
@@ -50,7 +59,7 @@ TEST(WrittenFileSystems, HoldsOneFolderPerFileSystemUntilFlushed)
         WrittenFileSystems written;
         for (const char *folder :
              {"/plain", "/plain/sub", "/mounted", "/mounted/inside", "/plain", "/missing"})
-            written.Note(dir.path() + QString::fromUtf8(folder));
+            Note(written, dir.path() + QString::fromUtf8(folder));
         EXPECT_EQ(written.folders(), (std::vector<QString>{dir.path() + QStringLiteral("/plain"), mounted}));
         EXPECT_EQ(OpenDescriptors(), before + 2);
 
@@ -63,14 +72,14 @@ TEST(WrittenFileSystems, HoldsOneFolderPerFileSystemUntilFlushed)
         EXPECT_TRUE(written.folders().empty());
 
         // Noted again after a flush: a later run starts from nothing.
-        written.Note(mounted + QStringLiteral("/inside"));
+        Note(written, mounted + QStringLiteral("/inside"));
         EXPECT_EQ(OpenDescriptors(), before + 1);
     }
     EXPECT_EQ(OpenDescriptors(), before); // the destructor closes what was never flushed
     SetFileFaultsForTesting({});
 
     WrittenFileSystems real;
-    real.Note(mounted);
+    Note(real, mounted);
     EXPECT_TRUE(real.FlushAndClose().empty()); // a real syncfs on a healthy file system
 }
 

@@ -22,6 +22,15 @@ struct Node
     bool operator==(const Node &other) const { return kind == other.kind && content == other.content; }
 };
 
+inline Node FileNode(const QByteArray &content)
+{
+    return Node{NodeKind::File, content, 0};
+}
+inline Node FolderNode()
+{
+    return Node{NodeKind::Folder, {}, 0};
+}
+
 // Relative path ("a/b.txt") to what lies there. Compared by kind and content; times are looked at
 // separately where they matter.
 using Tree = std::map<QString, Node>;
