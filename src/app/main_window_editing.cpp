@@ -218,7 +218,8 @@ void TForm1::addbuttonClick(bool editing)
     context.itemheight = groupslb->itemHeight();
     context.beep = [this] { busybeep(); };
     context.runitem = [this, key](titemrecord &item, bool forcepropagate, bool forcetimestamp) {
-        RunItemOf(RowOfGroupKey(key), item, engine::RunWindowOwner::groupeditor, forcepropagate, forcetimestamp);
+        RunItemOf(RowOfGroupKey(key), item, engine::RunWindowOwner::groupeditor, forcepropagate,
+                  forcetimestamp);
     };
     context.pause = [this] { Runs().pausebuttonClick(engine::RunWindowOwner::groupeditor); };
     context.stop = [this] { Runs().stopbuttonClick(); };
@@ -424,7 +425,8 @@ void TForm1::Options1Click()
     if (RefusedWhileBusy())
         return;
     dialogs::Toptionsform options(
-        {state_.showadvancedoptions, state_.verboselogging, state_.notifyonfailure, state_.notifyonsuccess}, this);
+        {state_.showadvancedoptions, state_.verboselogging, state_.notifyonfailure, state_.notifyonsuccess},
+        this);
     dialogs::SetWindowFontSize(&options, state_.mainfontsize);
     if (options.exec() != QDialog::Accepted)
         return;

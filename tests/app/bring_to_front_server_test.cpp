@@ -25,8 +25,10 @@ QString PrivateSocketName()
 
 TEST(BringToFrontServer, OneNamePerUserAndDataFolder)
 {
-    const QString name = BringToFrontSocketName(QStringLiteral("/home/ann/.config/QuorlanSoftware/TesselBackup"));
-    EXPECT_TRUE(name.startsWith(QStringLiteral("TESSELBACKUP-") + QString::number(geteuid()) + QLatin1Char('-')))
+    const QString name =
+        BringToFrontSocketName(QStringLiteral("/home/ann/.config/QuorlanSoftware/TesselBackup"));
+    EXPECT_TRUE(
+        name.startsWith(QStringLiteral("TESSELBACKUP-") + QString::number(geteuid()) + QLatin1Char('-')))
         << name.toStdString();
     EXPECT_EQ(name.size(), QStringLiteral("TESSELBACKUP-").size() + QString::number(geteuid()).size() + 17);
     EXPECT_EQ(BringToFrontSocketName(QStringLiteral("/home/ann/.config/QuorlanSoftware/TesselBackup")), name);
@@ -50,7 +52,8 @@ TEST(BringToFrontServer, AStartAsksTheWindowOfItsOwnUserToComeForward)
     raised.clear();
     EXPECT_TRUE(HolderOf(name).OfThisUser());
     EXPECT_FALSE(raised.wait(300));
-    EXPECT_TRUE(NameHeldText(name, HolderOf(name)).contains(QStringLiteral("process ") + QString::number(getpid())));
+    EXPECT_TRUE(
+        NameHeldText(name, HolderOf(name)).contains(QStringLiteral("process ") + QString::number(getpid())));
 }
 
 // Another user may connect to any name in the abstract namespace: the window does not answer them, and

@@ -1,7 +1,7 @@
-#include "config/settings_file.h"
-#include "config/settings_save.h"
 #include "config/settings_document.h"
+#include "config/settings_file.h"
 #include "config/settings_merge.h"
+#include "config/settings_save.h"
 
 #include "config/erunt_location.h"
 #include "config/settings_sharing.h"
@@ -306,10 +306,13 @@ TEST_F(SettingsFileTest, NotificationOptionsSurviveAMergeWithAnotherProgram)
 
     const auto MergeWithOtherProgram = [](const ProgramState &before, const ProgramState &ours,
                                           const ProgramState &theirs) {
-        const auto document = [](const ProgramState &side) { return ParseSettingsDocument(SettingsFileText(side)); };
+        const auto document = [](const ProgramState &side) {
+            return ParseSettingsDocument(SettingsFileText(side));
+        };
         ProgramState merged;
-        ApplySettingsText(merged, SettingsDocumentText(
-                                      MergeSettings(document(before), document(ours), document(theirs)).merged));
+        ApplySettingsText(
+            merged,
+            SettingsDocumentText(MergeSettings(document(before), document(ours), document(theirs)).merged));
         return merged;
     };
     const ProgramState timedRunLast = MergeWithOtherProgram(base, reset, edited);
