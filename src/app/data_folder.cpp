@@ -2,9 +2,15 @@
 
 #include "common/paths.h"
 
+#include "platform/file_name_codec.h"
+
 #include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tessel::app {
 namespace {
@@ -23,7 +29,59 @@ bool MakeFolderPath(const QString &folder)
     return QDir().mkdir(folder, ownerOnly) || FolderExists(folder);
 }
 
+QString UserText(uid_t uid)
+{
+    const passwd *entry = ::getpwuid(uid);
+    const QString number = QString::number(uid);
+    if (entry)
+        return QString::fromLocal8Bit(entry->pw_name) + QStringLiteral(" (") + number + QLatin1Char(')');
+    return QStringLiteral("user ") + number;
+}
+
+bool TrustedOwner(uid_t owner)
+{
+    return owner == ::geteuid() || owner == 0;
+}
+
+// Why the entry at path is not the user's own, or empty; a missing entry is fine.
+QString ForeignEntry(const QString &path, const QString &what)
+{
+    struct stat status
+    {
+    };
+    if (::stat(platform::EncodeFileName(path).constData(), &status) != 0)
+        return QString();
+    if (!TrustedOwner(status.st_uid))
+        return what + QLatin1Char(' ') + path + QStringLiteral(" belongs to ") + UserText(status.st_uid) +
+               QStringLiteral(", not to ") + UserText(::geteuid());
+    const bool folder = S_ISDIR(status.st_mode);
+    if ((status.st_mode & S_IWOTH) && !(folder && (status.st_mode & S_ISVTX)))
+        return what + QLatin1Char(' ') + path + QStringLiteral(" may be changed by every user");
+    return QString();
+}
+
 } // namespace
+
+QString DataFolderRefusal(const DataFileNames &names)
+{
+    const QString folder = QFileInfo(names.datafilename).path();
+    QString reason = ForeignEntry(names.datafilename, QStringLiteral("The settings file"));
+    if (reason.isEmpty())
+        reason = ForeignEntry(names.logfilename, QStringLiteral("The backup log"));
+    for (QString level = folder; reason.isEmpty();) {
+        reason = ForeignEntry(level, level == folder ? QStringLiteral("The data folder")
+                                                     : QStringLiteral("The folder"));
+        const QString parent = QFileInfo(level).path();
+        if (parent == level)
+            break;
+        level = parent;
+    }
+    if (reason.isEmpty())
+        return QString();
+    return reason + QStringLiteral(
+                        ". The program does not use a data folder that someone else controls. Run it as the "
+                        "user the folder belongs to, or set XDG_CONFIG_HOME to a folder of your own.");
+}
 
 DataFileNames ChooseDataFolder(const QString &programFolder, const QString &appDataFolder)
 {

@@ -17,4 +17,12 @@ struct DataFileNames
 // leave both files in programFolder.
 DataFileNames ChooseDataFolder(const QString &programFolder, const QString &appDataFolder);
 
+// Why the data folder may not be used, or empty when it may. As ssh refuses a foreign ~/.ssh: the
+// folder, every folder above it, the settings file and the log must belong to the user running the
+// program (or to root), and no folder on the way may be open to every user's writing (unless sticky,
+// as /tmp). Otherwise someone else decides what the program reads and runs, and where it writes: root
+// run with a user's configuration (sudo -E) would start that user's program items and append to
+// whatever file the user's log links to.
+QString DataFolderRefusal(const DataFileNames &names);
+
 } // namespace tessel::app

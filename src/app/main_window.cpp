@@ -8,8 +8,8 @@
 #include "common/paths.h"
 #include "common/program_folders.h"
 #include "config/settings_file.h"
+#include "config/settings_save.h"
 #include "desktop/desktop_notifications.h"
-#include "desktop/run_notification.h"
 #include "desktop/user_manager.h"
 #include "dialogs/form_run_windows.h"
 #include "dialogs/results_form.h"
@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSessionManager>
 #include <QShortcutEvent>
@@ -42,6 +43,7 @@ TForm1::TForm1(const QStringList &arguments, QWidget *parent)
     CreateControls();
     resultsform_ = new dialogs::Tresultsform(this);
     CreateRuns();
+    CreateSettingsSaving();
     CreateHistory();
     FormCreate(arguments);
 }
@@ -94,12 +96,17 @@ void TForm1::FormCreate(const QStringList &arguments)
     startedunattended_ = state_.unattendedrun;
     if (state_.unattendedrun)
         Timer1->start();
+    // Placing the window and filling its rows is no edit of the settings.
+    KeepWindowStateForSaving();
+    RememberSettingsAsSaved(state_);
 
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::CommitDataRequest);
 }
 
 void TForm1::FillGroupList()
 {
+    fillinglist_ = true;
+    const auto filled = qScopeGuard([this] { fillinglist_ = false; });
     groupslb->clear();
     for (int g = 0; g < state_.groupcount; ++g) {
         const tbackupgroup &group = state_.groups[static_cast<size_t>(g)];
@@ -134,6 +141,7 @@ void TForm1::SetWithoutDisplay(bool withoutDisplay)
 {
     withoutdisplay_ = withoutDisplay;
     state_.keepstoredwindowplace = withoutDisplay;
+    RememberSettingsAsSaved(state_);
     if (withoutDisplay && Timer1->isActive())
         Timer1->start(0);
 }
@@ -141,6 +149,9 @@ void TForm1::SetWithoutDisplay(bool withoutDisplay)
 void TForm1::EndOnSignal()
 {
     endrequested_ = true;
+    // First of all, before a run winds down (its flush can take minutes and a second signal may kill
+    // the program): what the user confirmed goes to disk now.
+    SaveSettingsNow(SaveMoment::Quiet, MergedTable::LeaveAsIs);
     if (runstate_.backingup)
         runstate_.counters.stoprequested = true;
     // A run that was asked for and never started did not succeed.
@@ -162,11 +173,7 @@ void TForm1::KeepWindowStateForSaving()
 
 void TForm1::FormDestroy()
 {
-    KeepWindowStateForSaving();
-    const bool saved = savedata(state_, state_.datafilename, false);
-    // Nobody may be there to see the message of an unattended program.
-    if (!saved && startedunattended_ && state_.notifyonfailure)
-        Notifications().Notify(desktop::SettingsNotSavedNotification(state_.datafilename));
+    FinishSettings();
     KeepWindowVisit();
 }
 

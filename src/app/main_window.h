@@ -2,6 +2,7 @@
 
 #include "app/unattended_run.h"
 #include "config/program_state.h"
+#include "config/settings_save.h"
 #include "engine/run_counters.h"
 #include "engine/run_view.h"
 #include "engine/run_windows.h"
@@ -65,8 +66,22 @@ public:
     ProgramState &state() { return state_; }
     engine::RunState &runstate() { return runstate_; }
 
-    // What the unattended run found: the program's exit status once it ends.
-    int ExitStatus() const { return exitstatus_; }
+    // The program's exit status once it ends: what the unattended run found, and 1 when the settings
+    // could not be saved.
+    int ExitStatus() const { return settingssavefailed_ ? qMax(exitstatus_, 1) : exitstatus_; }
+    // The last save of the settings failed (they are not on disk as the program holds them).
+    bool SettingsSaveFailed() const { return settingssavefailed_; }
+
+    // Every edit of the groups or options the window commits (an editor's Ok, Delete, an arrow, a check
+    // mark, an option, a run that used up "only once") calls this: the settings are saved a moment later,
+    // edits close together in one save.
+    void SettingsChanged();
+    // The last save, at the end of the program; later calls do nothing.
+    void FinishSettings();
+    // The save when the program is ended by exit() with the window still there (a lost display).
+    void SaveSettingsAtExit();
+    // Appends a line of the program's own to the backup log.
+    void LogLine(const QString &text);
     // Without a display nobody sees the window: the unattended run starts at once instead of after the
     // wait that lets the window paint, the program ends after it even without QUITPROGRAM (nobody could
     // close the window), and the saved window place is written back as it was read, not taken from the
@@ -222,6 +237,16 @@ private:
     void ApplyStoredWindowPlace();
     // Copies the window's checks, priority and place into the state before it is written.
     void KeepWindowStateForSaving();
+    void CreateSettingsSaving();
+    // Quiet: nothing modal (a signal, the end after one); failures go to standard error and the backup
+    // log. Exit: on the way out of exit(), standard error alone.
+    enum class SaveMoment { Soon, End, Quiet, Exit };
+    void SaveSettingsNow(SaveMoment moment, MergedTable mergedTable);
+    void SaveSettingsSoon();
+    // A run or a modal window is using the table: a merge must not change it now.
+    bool TableInUse() const;
+    // Shows the table after a save merged another program's changes into it.
+    void ShowMergedSettings();
     void ShowGroupMenu(const QPoint &globalPosition);
     // While a run is in progress, commands that change the groups or the settings only beep: true then.
     bool RefusedWhileBackingUp();
@@ -274,6 +299,13 @@ private:
     bool filepathpending_ = false;
     int pendingprogress_ = 0;
     int exitstatus_ = 0;
+    QTimer *savetimer_ = nullptr;
+    bool unsavededits_ = false; // an edit was committed after the last save
+    bool adoptpending_ = false; // the file holds another program's changes the table does not show yet
+    bool settingssavefailed_ = false;
+    bool savefailureshown_ = false; // a failing save was shown once; the next ones until a success are not
+    bool finalsavedone_ = false;
+    bool fillinglist_ = false; // check marks set by the program itself, not the user
     bool withoutdisplay_ = false;
     bool endrequested_ = false; // a termination signal arrived
     bool shownonce_ = false;

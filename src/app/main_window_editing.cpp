@@ -281,6 +281,7 @@ void TForm1::CommitEditedGroup(quint64 key, tbackupgroup group, std::optional<bo
     }
     if (rowchecked)
         groupslb->setChecked(row, *rowchecked);
+    SettingsChanged();
 }
 
 void TForm1::Editbackupgroup1Click()
@@ -360,6 +361,7 @@ void TForm1::deletebuttonClick()
     delete groupslb->takeItem(g);
     if (groupslb->count() > 0)
         groupslb->setCurrentRow(qMin(g, groupslb->count() - 1));
+    SettingsChanged();
 }
 
 void TForm1::swapgrouprows(int first, int second)
@@ -399,12 +401,14 @@ void TForm1::UpDown1Click(bool up)
         swapgrouprows(s, s + 1);
         groupslb->viewport()->update();
         groupslb->setCurrentRow(s + 1);
+        SettingsChanged();
         return;
     }
     if (s > 0 && !state_.IsRegistryEntry(s - 1)) {
         state_.swapgroups(s, s - 1);
         swapgrouprows(s, s - 1);
         groupslb->setCurrentRow(s - 1);
+        SettingsChanged();
     } else {
         numfileslabel->setText(refusal);
     }
@@ -435,6 +439,7 @@ void TForm1::Options1Click()
     state_.notifyonsuccess = chosen.notifyonsuccess;
     state_.deletionguardpercent = options.mirrorversionoptions->deletionguardpercent();
     state_.linkunchangedcopies = options.mirrorversionoptions->linkunchangedcopies();
+    SettingsChanged();
 }
 
 } // namespace tessel::app

@@ -32,6 +32,7 @@ void TForm1::High1Click()
     if (RefusedWhileBackingUp())
         return setchecks(!state_.lowpriority);
     setchecks(true);
+    SettingsChanged();
 }
 
 void TForm1::Low1Click()
@@ -39,6 +40,7 @@ void TForm1::Low1Click()
     if (RefusedWhileBackingUp())
         return setchecks(!state_.lowpriority);
     setchecks(false);
+    SettingsChanged();
 }
 
 void TForm1::Viewlog1Click()
@@ -75,15 +77,21 @@ void TForm1::Importsettings1Click()
                                             QStringLiteral("INI files|*.INI|All files|*.*"));
     if (chosen.isEmpty())
         return;
-    // The current settings are saved before the import: they must be the window's as they stand.
-    KeepWindowStateForSaving();
+    // The current settings are saved before the import, as the window has them, and what another
+    // program saved meanwhile is merged and named in the log as at any save.
+    SaveSettingsNow(SaveMoment::Soon, MergedTable::Adopt);
+    if (settingssavefailed_)
+        return;
     const auto showGroups = [this] {
         FillGroupList();
         groupslb->setCurrentRow(-1);
         ApplyStoredWindowPlace();
     };
-    if (importsettings(state_, chosen, showGroups) == ImportOutcome::Restored)
+    const ImportOutcome outcome = importsettings(state_, chosen, showGroups);
+    if (outcome == ImportOutcome::Restored)
         showGroups();
+    if (outcome == ImportOutcome::Imported)
+        SettingsChanged();
 }
 
 void TForm1::ShowGroupMenu(const QPoint &globalPosition)

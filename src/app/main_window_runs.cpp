@@ -21,6 +21,7 @@ void TForm1::CreateRuns()
     runwindows_ = std::make_unique<dialogs::FormRunWindows>(this, pausebutton, resultsform_,
                                                             [this] { return state_.mainfontsize; });
     runs_ = std::make_unique<engine::BackupRuns>(state_, runstate_, *this, *runwindows_, *backuplog_);
+    runs_->SetSettingsChanged([this] { SettingsChanged(); });
 }
 
 engine::BackupRuns &TForm1::Runs()

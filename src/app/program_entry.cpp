@@ -2,6 +2,7 @@
 
 #include "app/bring_to_front_server.h"
 #include "app/command_line.h"
+#include "app/data_folder.h"
 #include "app/desktop_identity.h"
 #include "app/display_probe.h"
 #include "app/main_window.h"
@@ -15,6 +16,7 @@
 #include "widgets/message_boxes.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <memory>
@@ -30,6 +32,11 @@ bool OnOffscreenPlatform()
 void PrintUsage()
 {
     std::fprintf(stderr, "%s\n", UsageLine());
+}
+
+void PrintLine(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
 } // namespace
@@ -58,11 +65,36 @@ int RunTesselBackup(int argc, char **argv)
     platform::RememberStartingPriority();
     TerminationSignals terminationSignals;
 
-    const bool noDisplay = OnOffscreenPlatform();
+    bool noDisplay = OnOffscreenPlatform();
+    const bool namesGiven = !ReadCommandLine(arguments).commandlinenames.isEmpty();
     // A window nobody can see would wait for ever; without names there is nothing to do unattended.
-    if (noDisplay && ReadCommandLine(arguments).commandlinenames.isEmpty()) {
+    if (noDisplay && !namesGiven) {
         PrintUsage();
         return 2;
+    }
+
+    const DataFileNames dataFiles = ChooseDataFolder(ProgramFolder(), AppDataFolder());
+    if (const QString refusal = DataFolderRefusal(dataFiles); !refusal.isEmpty()) {
+        if (noDisplay) {
+            PrintLine(refusal);
+        } else {
+            const std::unique_ptr<MessagePort> boxes = CreateMessageBoxPort();
+            InstallMessagePort(boxes.get());
+            ShowInformation(refusal);
+            InstallMessagePort(nullptr);
+        }
+        return 1;
+    }
+
+    // One window per user and data folder: a second start brings the first one forward and ends; given
+    // names, it runs them without a window of its own, as without a display.
+    const QString socketName = BringToFrontSocketName(QFileInfo(dataFiles.datafilename).path());
+    bool besideWindow = false;
+    if (!noDisplay && AskWindowToComeForward(socketName).OfThisUser()) {
+        if (!namesGiven)
+            return 0;
+        besideWindow = true;
+        noDisplay = true;
     }
 
     // With no display, messages go to standard error and questions answer No (the default handlers).
@@ -84,15 +116,22 @@ int RunTesselBackup(int argc, char **argv)
         BringToFrontServer bringToFront;
         QObject::connect(&bringToFront, &BringToFrontServer::BringToFrontRequested, &form,
                          &TForm1::BringToFront);
-        bringToFront.Listen();
+        if (!besideWindow && !bringToFront.Listen(socketName)) {
+            const QString held = NameHeldText(socketName, HolderOf(socketName));
+            PrintLine(held);
+            form.LogLine(held);
+        }
 
         if (noDisplay && !form.state().unattendedrun) {
             PrintUsage();
             form.NotifyNothingToRun();
             status = 2;
         } else {
-            form.show();
+            if (!besideWindow)
+                form.show();
             application.exec();
+            // Saved before the status is known: a save that fails makes it 1.
+            form.FinishSettings();
             status = form.ExitStatus();
         }
     }

@@ -48,12 +48,6 @@ bool LooksLikeLink(const QString &file)
     return scheme.match(file).hasMatch();
 }
 
-bool EntryExists(const QString &path)
-{
-    struct stat info = {};
-    return ::stat(platform::EncodeFileName(path).constData(), &info) == 0;
-}
-
 // A file the kernel can start: a binary or a script with an interpreter line. Other files, even
 // with the executable bit (common on shared and removable drives), are documents.
 bool HasProgramHeader(const QString &path, bool &readable)
@@ -100,17 +94,17 @@ LaunchPlan ProgramPlan(LaunchPlan plan, const QString &program, const LaunchRequ
     return plan;
 }
 
+// The file a request names. A name with a folder in it is taken from the working folder (or the
+// current one); a bare name is a program on PATH and nothing else, never a file that happens to lie in
+// the folder the program was started from. Empty when a bare name is not on PATH.
 QString ResolveFile(const LaunchRequest &request)
 {
     const QString &file = request.file;
     if (QDir::isAbsolutePath(file))
         return file;
-    const QString base = request.workingFolder.isEmpty() ? QDir::currentPath() : request.workingFolder;
-    QString local = JoinPath(base, file);
-    if (EntryExists(local) || file.contains(QLatin1Char('/')))
-        return local;
-    const QString onPath = QStandardPaths::findExecutable(file);
-    return onPath.isEmpty() ? local : onPath;
+    if (file.contains(QLatin1Char('/')))
+        return JoinPath(request.workingFolder.isEmpty() ? QDir::currentPath() : request.workingFolder, file);
+    return QStandardPaths::findExecutable(file);
 }
 
 void PrepareProcess(QProcess &process, const LaunchPlan &plan)
@@ -157,14 +151,15 @@ LaunchPlan PlanLaunch(const LaunchRequest &request)
 
     const QString path = ResolveFile(request);
     struct stat info = {};
-    if (::stat(platform::EncodeFileName(path).constData(), &info) != 0) {
-        const int statError = errno;
+    if (path.isEmpty() || ::stat(platform::EncodeFileName(path).constData(), &info) != 0) {
+        const int statError = path.isEmpty() ? ENOENT : errno;
         // Links open in the user's browser or mail program; a real file of such a name wins.
         if (LooksLikeLink(request.file))
             return OpenerPlan(plan, request.file);
         if (request.file.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
             return OpenerPlan(plan, QStringLiteral("http://") + request.file);
-        if (statError == ENOENT && !FolderExists(path.left(path.lastIndexOf(QLatin1Char('/')) + 1)))
+        if (statError == ENOENT && !path.isEmpty() &&
+            !FolderExists(path.left(path.lastIndexOf(QLatin1Char('/')) + 1)))
             plan.errorText = PathNotFoundText();
         else
             plan.errorText = LaunchErrorText(statError);

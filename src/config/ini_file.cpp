@@ -12,8 +12,9 @@ QString FoldedName(const QString &name)
 
 const std::vector<IniEntry> &NoEntries()
 {
-    static const std::vector<IniEntry> none;
-    return none;
+    // Never destroyed: the settings may be saved on the way out of exit(), after destructors ran.
+    static const std::vector<IniEntry> *const none = new std::vector<IniEntry>;
+    return *none;
 }
 
 } // namespace
@@ -41,12 +42,14 @@ IniDocument IniDocument::Parse(const QByteArray &bytes)
         if (line.isEmpty() || line.startsWith(u';'))
             continue;
         if (line.startsWith(u'[') && line.endsWith(u']')) {
-            const QString folded = FoldedName(line.mid(1, line.size() - 2).trimmed());
+            const QString name = line.mid(1, line.size() - 2).trimmed();
+            const QString folded = FoldedName(name);
             const auto found = document.sectionIndex_.constFind(folded);
             if (found != document.sectionIndex_.constEnd()) {
                 current = &document.sections_[found.value()];
             } else {
                 document.sectionIndex_.insert(folded, document.sections_.size());
+                document.names_.push_back(name);
                 current = &document.sections_.emplace_back();
             }
             continue;

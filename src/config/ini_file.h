@@ -34,9 +34,12 @@ public:
     const std::vector<IniEntry> &Entries(const QString &section) const;
     // The value of the first entry named key, or nothing when there is none.
     std::optional<QString> Value(const QString &section, const QString &key) const;
+    // Every section's name as first written, in file order.
+    const std::vector<QString> &SectionNames() const { return names_; }
 
 private:
     std::vector<std::vector<IniEntry>> sections_;
+    std::vector<QString> names_;
     QHash<QString, std::size_t> sectionIndex_; // case-folded name -> sections_ position
 };
 

@@ -56,10 +56,16 @@ struct ProgramState : GroupTable
     // means nothing, so savedata writes storedwindowplace back exactly as it was read.
     bool keepstoredwindowplace = false;
 
-    // The settings file's bytes as this program last read or wrote them (settingsknown set), so a save can
-    // tell whether anything changed since, and whether another program wrote the file meanwhile.
+    // The settings file's bytes as this program last read or wrote them (settingsknown set): what a save
+    // merges from, and how it tells that another program wrote the file meanwhile.
     QByteArray settingsasread;
     bool settingsknown = false;
+    // The text this program would write had nothing changed since (settings_save.h): a save whose text is
+    // the same has nothing to write.
+    QByteArray settingsbaseline;
+    // settingsasread is exactly what this program writes for its table then: it holds nothing this
+    // version does not know, so a save that finds the file unchanged needs no merge.
+    bool settingsasreadcanonical = false;
 
     // Files and folders.
     QString datafilename;

@@ -29,21 +29,9 @@ bool ReadSettings(ProgramState &state, const QString &datafilename, int &groupsI
 // readdata's work on the file's bytes (after the file has been read); the number of groups they held.
 int ApplySettingsText(ProgramState &state, const QByteArray &bytes);
 
-// The complete text savedata writes for state: checked states from savedchecks (one per group, "0"
-// where it has no "1"), the place from mainwindowplace.
+// The complete text of state's settings: checked states from savedchecks (one per group, "0" where it
+// has no "1"), the place from mainwindowplace (or storedwindowplace as read, keepstoredwindowplace).
+// Saving (settings_save.h) merges it with what the file holds.
 QByteArray SettingsFileText(const ProgramState &state);
-
-// Writes the settings file. The new text goes to a temporary sibling that is flushed to disk before it
-// replaces the file in one step, so a failure or crash at any moment leaves the complete previous or
-// new file under the name (and the previous file under the "_bak" name once the new one is in place). Not
-// exporting, the previous file becomes the "_bak" copy (one generation), and the save is shared safely
-// with another running copy of the program (settings_sharing.h): it holds the lock, writes nothing when
-// nothing changed since the file was read or last written, and merges when another program wrote the
-// file meanwhile (state then holds the merged table). Exporting replaces the target without a copy. On
-// failure shows "Error saving backup data" and returns false.
-bool savedata(ProgramState &state, const QString &datafilename, bool exporting);
-
-// The file part of savedata: writes bytes as fileName the safe way; the error text, empty on success.
-QString WriteSettingsFile(const QString &fileName, const QByteArray &bytes, bool keepBackup);
 
 } // namespace tessel

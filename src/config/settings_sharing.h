@@ -1,18 +1,10 @@
 #pragma once
 
-#include "config/program_state.h"
-
 #include <QString>
 
 // Two copies of the program may use one settings file at once: a timed unattended run while the window
-// is open. Each holds the table as it read it and writes its whole table at its end, so without care the
-// one that ends last would put back what the other had changed. Saves therefore hold an advisory lock,
-// and when the file on disk is no longer the one a program read, that program merges instead of
-// overwriting:
-// - a program whose only changes are "propagate deletions only once" items set back after their run
-//   takes the file as it is now and sets back just those items, found by their group and item titles;
-// - a program with other changes (the user's edits) keeps them, and takes the other program's set-backs
-//   of items the user did not touch.
+// is open, or two windows. Saves hold an advisory lock while they decide what to write and write it, so
+// that each merges with what the other saved last (settings_save.h).
 namespace tessel {
 
 // An exclusive advisory lock on "<settings file>.lock" beside the settings file, held while a save
@@ -36,14 +28,5 @@ private:
 
 // The lock file's name for a settings file.
 QString SettingsLockFileName(const QString &datafilename);
-
-// True when ours differs from base only in "only once" items set back to "don't propagate" (and in the
-// window's place, which is no edit): the groups, their items, the checks and the options are otherwise
-// as read.
-bool OnlyResetsSince(const ProgramState &base, const ProgramState &ours);
-
-// What a save writes when the file on disk (theirs) has changed since this program read it (base).
-ProgramState MergeWithOtherProgram(const ProgramState &base, const ProgramState &ours,
-                                   const ProgramState &theirs);
 
 } // namespace tessel

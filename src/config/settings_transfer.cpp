@@ -3,6 +3,7 @@
 #include "common/messages.h"
 #include "common/paths.h"
 #include "config/settings_file.h"
+#include "config/settings_save.h"
 #include "platform/file_name_codec.h"
 
 #include <sys/stat.h>

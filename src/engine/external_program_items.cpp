@@ -27,6 +27,19 @@ QString Quoted(const QString &text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
+// A name inside double quotes of the tool's parameters, which are split as a shell splits them: a '"',
+// '\', '$' or '`' in the name is escaped, so the tool gets the name whole and nothing more.
+QString QuotedName(const QString &name)
+{
+    QString escaped;
+    for (const QChar c : name) {
+        if (c == u'"' || c == u'\\' || c == u'$' || c == u'`')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return Quoted(escaped);
+}
+
 // The folder part of a path, with its trailing separator, as the program's working folder.
 QString FolderPart(const QString &path)
 {
@@ -93,9 +106,9 @@ QString ArchiveFileName(const titemrecord &item, const QDate &date)
 QString GravelpackParameters(const titemrecord &item, const QDate &date)
 {
     return QStringLiteral("-rarexe ") + Quoted(QLatin1String(kRarExecutable)) +
-           QStringLiteral(" -origarchive \"") + ArchiveFileName(item, date) + QStringLiteral("\" ") +
-           QStringLiteral("-path \"") + item.source + QStringLiteral("\" ") +
-           QStringLiteral("-recursive -maxcompress -recoveryrecord -readshared -createbase -run");
+           QStringLiteral(" -origarchive ") + QuotedName(ArchiveFileName(item, date)) +
+           QStringLiteral(" -path ") + QuotedName(item.source) +
+           QStringLiteral(" -recursive -maxcompress -recoveryrecord -readshared -createbase -run");
 }
 
 void backuptoarchiveitemClick(const titemrecord &item)

@@ -5,9 +5,13 @@
 #include "common/program_folders.h"
 #include "common/system_error.h"
 #include "engine/external_program_items.h"
+#include "engine/runs_destination_lock.h"
 #include "log/backup_log.h"
 #include "log/developer_log.h"
+#include "log/log_text.h"
 #include "platform/process_priority.h"
+
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +27,8 @@ const QString kQuitCaption = QStringLiteral("&Quit");
 const QString kStopCaption = QStringLiteral("&Stop");
 const QString kPauseCaption = QStringLiteral("&Pause");
 const QString kResumeCaption = QStringLiteral("&Resume");
+// How often a run waiting for another run's destination looks again.
+constexpr unsigned long kDestinationWaitMilliseconds = 100;
 
 } // namespace
 
@@ -167,12 +173,48 @@ void BackupRuns::RunItem(titemrecord &item, bool forcepropagate, bool forcetimes
     if (item.executefile) {
         startprogramitem(item, log_);
     } else {
+        const DestinationLock destination = TakeDestination(item.dest);
+        if (!destination.Held())
+            return;
         const quint8 propagate = forcepropagate ? quint8(propagateonce) : quint8(item.propagatedeletions);
         engine_.process(item.source, item.dest, item.btype, item.recurse, propagate,
                         item.keeppreviousversions || forcetimestamp, forcetimestamp);
+        // A mirror cut short has not had its one run: it runs again next time.
+        if (run_.counters.stoprequested)
+            return;
     }
-    if (item.propagatedeletions == propagateonce)
+    if (item.propagatedeletions == propagateonce) {
         item.propagatedeletions = nopropagate;
+        if (settingschanged_)
+            settingschanged_();
+    }
+}
+
+DestinationLock BackupRuns::TakeDestination(const QString &destination)
+{
+    DestinationLock lock = DestinationLock::TryTake(destination);
+    if (lock.Held())
+        return lock;
+    truncounters &counters = run_.counters;
+    if (state_.unattendedrun) {
+        // Nobody is there to see a wait, and a timed run must not hang behind a window's run: the item
+        // fails now, and the next timed run tries again.
+        ++counters.foldersfailed;
+        counters.failedentries.append(QStringLiteral("Folder: ") + destination +
+                                      QStringLiteral("    - [another run is backing up into this folder]"));
+        return lock;
+    }
+    view_.showcopying(QStringLiteral("Waiting"));
+    view_.SetLabelText(RunLabel::filelabel,
+                       QStringLiteral("for another run into ") + destination + QStringLiteral(" to finish"),
+                       destination);
+    while (!lock.Held() && !counters.stoprequested) {
+        view_.ProcessPendingMessages();
+        QThread::msleep(kDestinationWaitMilliseconds);
+        lock = DestinationLock::TryTake(destination);
+    }
+    view_.SetLabelText(RunLabel::filelabel, QString(), QString());
+    return lock;
 }
 
 bool BackupRuns::RunRegistryBackup()
@@ -239,7 +281,7 @@ void BackupRuns::afterbackingup(backuptype kind, const QString &name)
     view_.SetProgress(0);
 
     truncounters &counters = run_.counters;
-    const QString summary = BuildSummaryLine(kind, name, counters);
+    const QString summary = BuildSummaryLine(kind, VisibleText(name), counters);
     log_.logRunSummary(summary);
     LogRunSummaryForDeveloper(summary);
     if (runendobserver_)
@@ -251,7 +293,7 @@ void BackupRuns::afterbackingup(backuptype kind, const QString &name)
         // No report window opens after a command-line run: what failed, and why, goes to standard error
         // so that a scheduled run's log shows it.
         if (reportoutput_ && (counters.filesfailed > 0 || counters.foldersfailed > 0))
-            reportoutput_(BuildReportLines(counters.failedentries));
+            reportoutput_(BuildReportLinesForTerminal(counters.failedentries));
         return;
     }
 

@@ -5,6 +5,7 @@
 #include "engine/run_counters.h"
 #include "engine/run_view.h"
 #include "engine/run_windows.h"
+#include "engine/runs_destination_lock.h"
 #include "engine/runs_summary.h"
 
 #include <QDateTime>
@@ -32,7 +33,8 @@ inline constexpr int kMostWorkers = 64;
 
 // Writes a summary line to standard output, one line per part: what an unattended run prints.
 void WriteSummaryToStandardOutput(const QString &summary);
-// The report window's lines, one a line, on standard error: an unattended run's list of failures.
+// Lines on standard error, one a line: an unattended run's list of failures
+// (BuildReportLinesForTerminal).
 void WriteReportToStandardError(const QStringList &lines);
 
 // A run that has just ended, as its summary was logged: for the run history.
@@ -87,6 +89,8 @@ public:
     {
         reportoutput_ = std::move(output);
     }
+    // Called when a run changes the settings: an item's "only once" used up.
+    void SetSettingsChanged(std::function<void()> changed) { settingschanged_ = std::move(changed); }
     // Told at every run end, before any window opens.
     void SetRunEndObserver(std::function<void(const RunEnd &)> observer)
     {
@@ -99,6 +103,10 @@ private:
     // syncfs on every file system the run wrote to; failures become failed folders.
     void FlushWrittenFileSystems();
     void RunItem(titemrecord &item, bool forcepropagate, bool forcetimestamp);
+    // The destination's lock (runs_destination_lock.h). While another run holds it, an interactive run
+    // waits, showing that it waits, until it is free or the user stops; an unattended run counts the item
+    // as a failed folder at once. Not held: the item does not run.
+    DestinationLock TakeDestination(const QString &destination);
     // The registry entry's backup into its destination; false when no ERUNT.EXE was found.
     bool RunRegistryBackup();
 
@@ -112,6 +120,7 @@ private:
     bool registryrun_ = false; // the run now ending is the registry entry's group run
     std::function<void(const QString &)> summaryoutput_;
     std::function<void(const QStringList &)> reportoutput_;
+    std::function<void()> settingschanged_;
     std::function<void(const RunEnd &)> runendobserver_;
     QDateTime runstarted_;
 };

@@ -1,6 +1,7 @@
 #include "engine/runs_summary.h"
 
 #include "common/text_format.h"
+#include "log/log_text.h"
 
 namespace tessel::engine {
 namespace {
@@ -52,7 +53,14 @@ QString BuildSummaryLine(backuptype kind, const QString &name, const truncounter
     }
     if (counters.latestonly)
         line += QStringLiteral(" (Only backing up folders modified in the last 24hrs)");
+    if (counters.stoprequested)
+        line += QLatin1Char('\r') + StoppedRunText();
     return line;
+}
+
+QString StoppedRunText()
+{
+    return QStringLiteral("The run was stopped before it finished.");
 }
 
 ResultsWindowText BuildResultsWindowText(backuptype kind, const QString &name, const truncounters &counters,
@@ -95,6 +103,28 @@ ResultsWindowText BuildResultsWindowText(backuptype kind, const QString &name, c
     text.filesdeletedlabel = QStringLiteral("file") + pluralsuffix(counters.filesdeleted) +
                              QStringLiteral(" deleted from destination.");
     return text;
+}
+
+QStringList BuildReportLinesForTerminal(const QStringList &failedentries)
+{
+    QStringList lines{QStringLiteral("The following entries failed to copy:"), QString()};
+    for (qsizetype i = 0; i < failedentries.size(); ++i) {
+        const QString &entry = failedentries.at(i);
+        // "File: <path>\r    - [<reason>]" or "Folder: <path>    - [<reason>]": the path is the name, the
+        // reason the system's text. The last separator is the entry's own: a name may hold the text too.
+        qsizetype reason = entry.lastIndexOf(QLatin1String("    - ["));
+        if (reason < 0)
+            reason = entry.size();
+        const bool ownLine = reason > 0 && entry[reason - 1] == u'\r';
+        const qsizetype nameEnd = ownLine ? reason - 1 : reason;
+        QString line = QString::number(i + 1) + QStringLiteral(". ") + VisibleText(entry.left(nameEnd));
+        if (ownLine) {
+            lines.append(line);
+            line.clear();
+        }
+        lines.append(line + VisibleText(entry.mid(reason)));
+    }
+    return lines;
 }
 
 QStringList BuildReportLines(const QStringList &failedentries)

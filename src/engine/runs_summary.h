@@ -20,9 +20,12 @@ QString runkindtext(backuptype kind);
 // "s" unless n is exactly 1.
 QString pluralsuffix(quint64 n);
 
-// The summary line written to the backup log at the end of a run. Its second and third parts (low disk
-// space, deletions) follow carriage returns inside the one line.
+// The summary line written to the backup log at the end of a run. Its further parts (low disk space,
+// deletions, a stop) follow carriage returns inside the one line.
 QString BuildSummaryLine(backuptype kind, const QString &name, const truncounters &counters);
+
+// The summary's last part after a run that was stopped (by Stop or by a signal) before it finished.
+QString StoppedRunText();
 
 // The results window's texts. A run of the registry entry shows no counts: it counts nothing.
 ResultsWindowText BuildResultsWindowText(backuptype kind, const QString &name, const truncounters &counters,
@@ -30,5 +33,10 @@ ResultsWindowText BuildResultsWindowText(backuptype kind, const QString &name, c
 
 // The report window's lines: a heading, an empty line and the numbered failures.
 QStringList BuildReportLines(const QStringList &failedentries);
+
+// The same for a terminal or a service's journal: names visibly escaped (log_text.h), and a failure whose
+// reason follows its name after a carriage return on two lines (a terminal would write the reason over
+// the name).
+QStringList BuildReportLinesForTerminal(const QStringList &failedentries);
 
 } // namespace tessel::engine

@@ -1,6 +1,7 @@
 #include "log/backup_log.h"
 
 #include "log/line_file.h"
+#include "log/log_text.h"
 #include "log/regional_date_time.h"
 
 #include <utility>
@@ -17,9 +18,10 @@ QByteArray LineFor(const QString &text)
     return LineBytes(CurrentRegionalDateTimeText() + QLatin1String(" : ") + text);
 }
 
+// A name in a line: visibly escaped (log_text.h), in double quotes.
 QString Quoted(const QString &text)
 {
-    return QLatin1Char('"') + text + QLatin1Char('"');
+    return QLatin1Char('"') + VisibleText(text) + QLatin1Char('"');
 }
 
 } // namespace
@@ -59,39 +61,39 @@ void BackupLog::writelog(const QString &text) const
 void BackupLog::logCopied(const QString &path)
 {
     if (verboselogging_)
-        writelog(QLatin1String("Copied ") + logdisplayname(path, lastCopiedFolder_));
+        writelog(QLatin1String("Copied ") + VisibleText(logdisplayname(path, lastCopiedFolder_)));
 }
 
 void BackupLog::logFailedToCopy(const QString &sourcePath, const QString &systemError) const
 {
     if (verboselogging_)
-        writelog(QLatin1String("Failed to copy ") + sourcePath + QLatin1String("    - [") + systemError +
-                 QLatin1Char(']'));
+        writelog(QLatin1String("Failed to copy ") + VisibleText(sourcePath) + QLatin1String("    - [") +
+                 VisibleText(systemError) + QLatin1Char(']'));
 }
 
 void BackupLog::logDeleted(const QString &path) const
 {
     if (verboselogging_)
-        writelog(QLatin1String("Deleted ") + path);
+        writelog(QLatin1String("Deleted ") + VisibleText(path));
 }
 
 void BackupLog::logDeletedInFolder(const QString &path)
 {
     if (verboselogging_)
-        writelog(QLatin1String("Deleted ") + logdisplayname(path, lastDeletedFolder_));
+        writelog(QLatin1String("Deleted ") + VisibleText(logdisplayname(path, lastDeletedFolder_)));
 }
 
 void BackupLog::logDeletedFolder(const QString &folderPath) const
 {
     if (verboselogging_)
-        writelog(QLatin1String("Deleted folder ") + folderPath);
+        writelog(QLatin1String("Deleted folder ") + VisibleText(folderPath));
 }
 
 void BackupLog::logFailedToDelete(const QString &path, const QString &systemError) const
 {
     if (verboselogging_)
-        writelog(QLatin1String("Failed to delete ") + path + QLatin1String("    - [") + systemError +
-                 QLatin1Char(']'));
+        writelog(QLatin1String("Failed to delete ") + VisibleText(path) + QLatin1String("    - [") +
+                 VisibleText(systemError) + QLatin1Char(']'));
 }
 
 void BackupLog::logBackedUpGroup(const QString &groupTitle) const
@@ -107,7 +109,7 @@ void BackupLog::logRunSummary(const QString &summary) const
 
 void BackupLog::logExecuted(const QString &itemTitle) const
 {
-    writelog(QLatin1String("Executed file: Item: ") + itemTitle);
+    writelog(QLatin1String("Executed file: Item: ") + VisibleText(itemTitle));
 }
 
 void BackupLog::logCouldNotExecute(const QString &programPath, bool fileNotFound) const

@@ -4,7 +4,8 @@
 
 // The backup log: the user's plain-text history of what runs did. Lines are only ever appended, each
 // with its own open, write and close, and a line that cannot be written is lost without a word: the
-// log never stops or slows a run beyond that one write.
+// log never stops or slows a run beyond that one write. The names in the lines below (paths, titles)
+// are written visibly escaped (log_text.h); text handed to writelog is written as it is.
 namespace tessel {
 
 // Appends one line to the log file: an empty text gives an empty line, "-" a line of nine hyphens,

@@ -14,11 +14,14 @@ enum class AppendResult {
     WriteFailed,    // opened, but the line did not get written in full
 };
 
-// The bytes of one line: the text as UTF-8 and CR LF. A line feed inside the text (a file name may
-// hold one) becomes a blank, so one entry can never pass for two; carriage returns stay.
+// The bytes of one line: the text as UTF-8 and CR LF. A line feed inside the text becomes a blank, so
+// one entry can never pass for two; carriage returns stay (a run summary holds them). Bytes of a name
+// that are not UTF-8 are written as "\xNN" (log_text.h).
 QByteArray LineBytes(const QString &text);
 
-// Appends bytes (the line and its line end) to the file, creating it when it is missing.
+// Appends bytes (the line and its line end) to the file, creating it when it is missing. Only a regular
+// file of the user's own takes them: a link in the file's place, a device or another user's file is
+// refused (CouldNotOpen).
 AppendResult AppendToFile(const QString &fileName, const QByteArray &bytes);
 
 // Deletes the file and creates it again empty. False when either step fails.

@@ -127,5 +127,49 @@ TEST(ChooseDataFolder, ExistingDataFolderIsUsedEvenWhenItsParentIsReadOnly)
     EXPECT_EQ(names.datafilename, folders.InData(QStringLiteral("backupdata.ini")));
 }
 
+TEST(DataFolderRefusal, OnlyAFolderTheUserControlsIsUsed)
+{
+    Folders folders;
+    const DataFileNames names = ChooseDataFolder(folders.program, folders.config);
+    const QString data = folders.InData(QString());
+    EXPECT_EQ(DataFolderRefusal(names), QString());
+
+    // Open to every user's writing: anyone could put settings with program items there.
+    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0777), 0);
+    EXPECT_TRUE(DataFolderRefusal(names).startsWith(QStringLiteral("The data folder ") +
+                                                    QDir::cleanPath(data) +
+                                                    QStringLiteral(" may be changed by every user")))
+        << DataFolderRefusal(names).toStdString();
+    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0700), 0);
+    // A sticky folder above (as /tmp) lets nobody replace what is not theirs.
+    ASSERT_EQ(::chmod(QFile::encodeName(folders.config).constData(), 01777), 0);
+    EXPECT_EQ(DataFolderRefusal(names), QString());
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of another user need root";
+    struct Case
+    {
+        const char *what;
+        QString path;
+        QString start;
+    };
+    QFile(names.datafilename).open(QIODevice::WriteOnly);
+    QFile(names.logfilename).open(QIODevice::WriteOnly);
+    const std::vector<Case> cases = {
+        {"the settings file", names.datafilename, QStringLiteral("The settings file ")},
+        {"the log", names.logfilename, QStringLiteral("The backup log ")},
+        {"the data folder", QDir::cleanPath(data), QStringLiteral("The data folder ")},
+        {"a folder above it", folders.config, QStringLiteral("The folder ")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chown(QFile::encodeName(c.path).constData(), 65534, 65534), 0);
+        EXPECT_TRUE(DataFolderRefusal(names).startsWith(c.start + c.path +
+                                                        QStringLiteral(" belongs to nobody (65534)")))
+            << DataFolderRefusal(names).toStdString();
+        ASSERT_EQ(::chown(QFile::encodeName(c.path).constData(), 0, 0), 0);
+    }
+}
+
 } // namespace
 } // namespace tessel::app

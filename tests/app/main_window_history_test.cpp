@@ -65,8 +65,7 @@ protected:
     QByteArray Settings() const
     {
         const QString source = tree_.path() + QStringLiteral("/source");
-        return "[Interface]\r\nCheckedGroups=\r\n[Group0]\r\n" +
-               Item("Item0", "Docs", QString(), QString()) +
+        return "[Interface]\r\nCheckedGroups=\r\n[Group0]\r\n" + Item("Item0", "Docs", QString(), QString()) +
                Item("Item1", "Tree", source, tree_.path() + QStringLiteral("/backup")) + "[Group1]\r\n" +
                Item("Item0", "Broken", QString(), QString()) +
                Item("Item1", "Blocked", source, tree_.path() + QStringLiteral("/blocker/backup"));

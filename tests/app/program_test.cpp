@@ -1,139 +1,17 @@
 // The real program, started as a user or cron would start it, with no display reachable.
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <csignal>
-#include <functional>
+#include "program_fixture.h"
 
 #include "config/settings_file.h"
-#include "config/settings_sharing.h"
+#include "config/settings_save.h"
+
+#include <csignal>
 
 namespace {
 
-QByteArray ReadAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteFile(const QString &fileName, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(fileName).path());
-    QFile file(fileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << fileName.toStdString();
-    file.write(bytes);
-}
-
-QByteArray ItemLine(const QByteArray &key, const QByteArray &title, const QString &source,
-                    const QString &dest)
-{
-    return key + "=Title: " + title + "; ExecuteFile: 0; Source: " + source.toUtf8() +
-           "; Dest: " + dest.toUtf8() +
-           "; Enabled: 1; Recurse: 1; KeepPreviousVersions: 0; CopyType: 0; PropagateDeletions: 0;\r\n";
-}
-
-// A sample tree, a destination, and a settings file with the group "Demo" (one item copying the tree)
-// and the group "Broken" (one item whose destination cannot be created).
-class ProgramRun : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(root_.isValid());
-        WriteFile(Path("source/a.txt"), "alpha");
-        WriteFile(Path("source/sub/b.txt"), "beta");
-        WriteFile(Path("blocker"), "a file where a folder would have to be");
-        settings_ = "[Interface]\r\nCheckedGroups=\r\n[Group0]\r\n" +
-                    ItemLine("Item0", "Demo", QString(), QString()) +
-                    ItemLine("Item1", "Sample tree", Path("source"), Path("destination")) + "[Group1]\r\n" +
-                    ItemLine("Item0", "Broken", QString(), QString()) +
-                    ItemLine("Item1", "Unreachable", Path("source"), Path("blocker/destination"));
-        configFolder_ = Path("config");
-        program_ = QStringLiteral(TESSEL_PROGRAM_PATH);
-    }
-
-    QString Path(const QString &relative) const { return root_.path() + QLatin1Char('/') + relative; }
-    QString DataFolder() const { return configFolder_ + QStringLiteral("/QuorlanSoftware/TesselBackup"); }
-
-    // Starts the program without a display.
-    void Start(QProcess &process, const QStringList &arguments, const QByteArray &platform = QByteArray())
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("DISPLAY"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        if (!platform.isEmpty())
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(platform));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder_);
-        process.setProcessEnvironment(environment);
-        process.start(program_, arguments);
-        EXPECT_TRUE(process.waitForStarted());
-    }
-
-    // Waits for the program's end; the exit code, or -1 when it did not end normally.
-    int Finish(QProcess &process)
-    {
-        // Generous: this only guards against a hang.
-        EXPECT_TRUE(process.waitForFinished(120000));
-        output_ = process.readAllStandardOutput();
-        errors_ = process.readAllStandardError();
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
-
-    // Runs the program without a display; the exit code, or -1 when it did not end normally.
-    int Run(const QStringList &arguments, const QByteArray &platform = QByteArray())
-    {
-        QProcess process;
-        Start(process, arguments, platform);
-        return Finish(process);
-    }
-
-    // A group "Large" whose item "Many files" copies enough files that a run is still going a while
-    // after its first copies appear; set to propagate deletions only once.
-    void AddLargeGroup()
-    {
-        for (int folder = 0; folder < 40; ++folder) {
-            for (int file = 0; file < 250; ++file)
-                WriteFile(Path(QStringLiteral("big/f%1/file%2.txt").arg(folder).arg(file)), "some text");
-        }
-        QByteArray once = ItemLine("Item1", "Many files", Path("big"), Path("big-copy"));
-        once.replace("PropagateDeletions: 0;", "PropagateDeletions: 1;");
-        settings_ += "[Group2]\r\n" + ItemLine("Item0", "Large", QString(), QString()) + once;
-    }
-
-    // Starts the run of "Large" and returns once it is copying (it has read the settings by then).
-    void StartLargeRun(QProcess &process)
-    {
-        QDir(Path("big-copy")).removeRecursively();
-        Start(process, {"Large", "QUITPROGRAM"});
-        const auto copyStarted = [&] {
-            return QDirIterator(Path("big-copy"), QDir::Files, QDirIterator::Subdirectories).hasNext();
-        };
-        for (QDeadlineTimer deadline(60000); !deadline.hasExpired() && !copyStarted();)
-            process.waitForFinished(2);
-    }
-
-    QString SettingsFile() const { return DataFolder() + QStringLiteral("/backupdata.ini"); }
-
-    void PrepareSettings(const QString &folder)
-    {
-        WriteFile(folder + QStringLiteral("/backupdata.ini"), settings_);
-    }
-
-    QTemporaryDir root_;
-    QByteArray settings_;
-    QString configFolder_;
-    QString program_;
-    QByteArray output_;
-    QByteArray errors_;
-};
+using tessel::test::ItemLine;
+using tessel::test::ProgramRun;
+using tessel::test::ReadAll;
+using tessel::test::WriteFile;
 
 TEST_F(ProgramRun, WithoutNamesPrintsTheUsageAndEndsWithStatus2)
 {
@@ -164,10 +42,9 @@ TEST_F(ProgramRun, QuitProgramRunsTheNamedGroupAndEndsWithStatus0)
         EXPECT_TRUE(ReadAll(DataFolder() + QStringLiteral("/BACKUPLOG.TXT")).contains(summary));
         EXPECT_EQ(ReadAll(Path("destination/source/a.txt")), "alpha");
         EXPECT_EQ(ReadAll(Path("destination/source/sub/b.txt")), "beta");
-        // The settings were saved on the way out, the file before them kept as the "_bak" copy.
-        EXPECT_EQ(ReadAll(DataFolder() + QStringLiteral("/backupdata.ini_bak")), settings_);
-        EXPECT_TRUE(
-            ReadAll(DataFolder() + QStringLiteral("/backupdata.ini")).contains("Title: Sample tree;"));
+        // The run changed no setting: the file is left as it was.
+        EXPECT_EQ(ReadAll(DataFolder() + QStringLiteral("/backupdata.ini")), settings_);
+        EXPECT_FALSE(QFileInfo::exists(DataFolder() + QStringLiteral("/backupdata.ini_bak")));
         EXPECT_FALSE(errors_.contains("Automated backup has been completed."));
     }
 }
@@ -203,6 +80,8 @@ TEST_F(ProgramRun, UnwritableConfigurationFolderKeepsTheFilesBesideTheProgram)
     const QString copy = programFolder + QStringLiteral("/tesselbackup");
     ASSERT_TRUE(QFile::copy(program_, copy));
     program_ = copy;
+    // Propagating once, so that the run changes a setting and saves.
+    settings_.replace("PropagateDeletions: 0;", "PropagateDeletions: 1;");
     PrepareSettings(programFolder);
     // A file where the configuration folder should be: nothing can be created inside it.
     WriteFile(configFolder_, "not a folder");
@@ -277,6 +156,8 @@ TEST_F(ProgramRun, WithoutADisplayTheSavedWindowPlaceIsKeptAsRead)
         QByteArray settings = settings_;
         settings.replace(QByteArray("CheckedGroups=\r\n"),
                          QByteArray(QByteArray("CheckedGroups=\r\n") + c.place));
+        // Propagating once, so that the run changes a setting and saves.
+        settings.replace("PropagateDeletions: 0;", "PropagateDeletions: 1;");
         WriteFile(DataFolder() + QStringLiteral("/backupdata.ini"), settings);
         EXPECT_EQ(Run({"Demo", "QUITPROGRAM"}), 0) << errors_.toStdString();
         const QByteArray saved = ReadAll(DataFolder() + QStringLiteral("/backupdata.ini"));
@@ -310,51 +191,17 @@ TEST_F(ProgramRun, ATerminationSignalStopsTheRunAndSavesTheSettings)
              it.next())
             ++copied;
         EXPECT_LT(copied, 10000);
-        EXPECT_TRUE(
-            ReadAll(DataFolder() + QStringLiteral("/BACKUPLOG.TXT")).contains("Backed up Group \"Large\""));
-        // The settings were written on the way out, the file before them kept as the copy.
-        EXPECT_EQ(ReadAll(DataFolder() + QStringLiteral("/backupdata.ini_bak")), settings_);
+        const QByteArray log = ReadAll(DataFolder() + QStringLiteral("/BACKUPLOG.TXT"));
+        EXPECT_TRUE(log.contains("Backed up Group \"Large\"")) << log.toStdString();
+        // The summary says that the run was stopped, on standard output and in the log.
+        EXPECT_TRUE(output_.contains("\nThe run was stopped before it finished.\n")) << output_.toStdString();
+        EXPECT_TRUE(log.contains("\rThe run was stopped before it finished.\r\n")) << log.toStdString();
+        // The item propagating once was cut short: it has not had its run, and the file still says so.
+        EXPECT_EQ(ReadAll(SettingsFile()), settings_);
     }
 }
 
-// The window stands in as this test process, reading and saving the settings file through the same
-// code as the program; the timed run is the real program.
-class TwoPrograms : public ProgramRun
-{
-protected:
-    void SetUp() override
-    {
-        ProgramRun::SetUp();
-        AddLargeGroup();
-        WriteCanonicalSettings();
-    }
-
-    // The settings file as the program itself writes it, so that a program that changes nothing has
-    // nothing to write.
-    void WriteCanonicalSettings()
-    {
-        PrepareSettings(DataFolder());
-        tessel::ProgramState canonical;
-        ASSERT_TRUE(tessel::readdata(canonical, SettingsFile()));
-        canonical.settingsknown = false;
-        ASSERT_TRUE(tessel::savedata(canonical, SettingsFile(), false));
-        QFile::remove(SettingsFile() + QStringLiteral("_bak"));
-    }
-
-    static tessel::titemrecord &Item(tessel::ProgramState &state, const QString &group, const QString &item)
-    {
-        for (int g = 0; g < state.groupcount; ++g) {
-            tessel::tbackupgroup &records = state.groups[static_cast<size_t>(g)];
-            for (size_t i = 1; i < records.size() && records.front().title == group; ++i) {
-                if (records[i].title == item)
-                    return records[i];
-            }
-        }
-        ADD_FAILURE() << "no item " << item.toStdString();
-        static tessel::titemrecord none;
-        return none;
-    }
-};
+using tessel::test::TwoPrograms;
 
 TEST_F(TwoPrograms, ARunThatChangedNothingWritesNothing)
 {
@@ -396,8 +243,8 @@ TEST_F(TwoPrograms, AWindowClosedAfterATimedRunKeepsTheRunsResetAndTheUsersEdits
     };
     const std::vector<Case> cases = {
         {"the user edited another group", false, Path("big-copy"), tessel::nopropagate, "Demo renamed"},
-        // The user's own change of the item wins over the run's reset of it.
-        {"the user edited the item that ran", true, Path("elsewhere"), tessel::propagateonce, "Demo"},
+        // Field by field: the user's new destination and the run's reset of the same item both stand.
+        {"the user edited the item that ran", true, Path("elsewhere"), tessel::nopropagate, "Demo"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -134,10 +134,33 @@ TEST_F(LauncherTest, ProgramsStartDirectlyWithSplitParameters)
     EXPECT_EQ(plan.arguments, (QStringList{QStringLiteral("/backups/Reg 1"), QStringLiteral("-q")}));
     EXPECT_EQ(plan.workingFolder, dir_.path());
 
-    // A relative name is looked for in the working folder, then on PATH.
-    EXPECT_EQ(PlanLaunch({QStringLiteral("tool.sh"), {}, dir_.path()}).program, script);
+    // A name with a folder in it is taken from the working folder; a bare name only from PATH.
+    EXPECT_EQ(PlanLaunch({QStringLiteral("./tool.sh"), {}, dir_.path()}).program,
+              dir_.path() + QStringLiteral("/./tool.sh"));
     EXPECT_EQ(PlanLaunch({QStringLiteral("sh")}).program,
               QStandardPaths::findExecutable(QStringLiteral("sh")));
+}
+
+// A program of the same name in the folder the program was started from (or in the working folder) is
+// never started instead of the one on PATH, nor in place of a program that is not there.
+TEST_F(LauncherTest, ABareNameIsAProgramOnPathNeverAFileInTheCurrentFolder)
+{
+    const QString impostor = WriteFile(QStringLiteral("sh"), "#!/bin/sh\n", true);
+    WriteFile(QStringLiteral("gravelpack"), "#!/bin/sh\n", true);
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+    const LaunchPlan sh = PlanLaunch({QStringLiteral("sh")});
+    const LaunchPlan shHere = PlanLaunch({QStringLiteral("sh"), {}, dir_.path()});
+    const LaunchPlan missing = PlanLaunch({QStringLiteral("gravelpack")});
+    QDir::setCurrent(previous);
+
+    EXPECT_EQ(sh.program, QStandardPaths::findExecutable(QStringLiteral("sh")));
+    EXPECT_NE(sh.program, impostor);
+    EXPECT_EQ(shHere.program, sh.program);
+    if (QStandardPaths::findExecutable(QStringLiteral("gravelpack")).isEmpty()) {
+        EXPECT_EQ(missing.errorText, QStringLiteral("File not found"));
+        EXPECT_TRUE(missing.program.isEmpty());
+    }
 }
 
 TEST_F(LauncherTest, ElevationRunsDirectlyOnlyForRoot)
@@ -164,7 +187,8 @@ TEST_F(LauncherTest, DocumentsFoldersAndLinksGoToTheOpener)
     const QString markedDocument = WriteFile(QStringLiteral("marked.txt"), "text", true);
     ExpectOpener(PlanLaunch({document}), document);
     ExpectOpener(PlanLaunch({markedDocument, QStringLiteral("ignored")}), markedDocument);
-    ExpectOpener(PlanLaunch({QStringLiteral("notes.txt"), {}, dir_.path()}), document);
+    ExpectOpener(PlanLaunch({QStringLiteral("./notes.txt"), {}, dir_.path()}),
+                 dir_.path() + QStringLiteral("/./notes.txt"));
     ExpectOpener(PlanLaunch({dir_.path()}), dir_.path());
     ExpectOpener(PlanLaunch({QStringLiteral("https://example.org/a?b=c")}),
                  QStringLiteral("https://example.org/a?b=c"));

@@ -1,4 +1,7 @@
+#include "config/settings_document.h"
 #include "config/settings_file.h"
+#include "config/settings_merge.h"
+#include "config/settings_save.h"
 
 #include "config/erunt_location.h"
 #include "config/settings_sharing.h"
@@ -257,7 +260,9 @@ TEST_F(SettingsFileTest, SavesTheExactText)
               "KeepPreviousVersions: 0; CopyType: 0; PropagateDeletions: 0; KeepAtMost: 0; ThinOutCopies: "
               "0;"}));
     EXPECT_FALSE(QFile::exists(state.datafilename + QStringLiteral("_bak")));
-    EXPECT_FALSE(QFile::exists(state.datafilename + QStringLiteral(".tmp")));
+    EXPECT_EQ(folder.Temporaries(), QStringList());
+    // A new settings file is the user's alone.
+    EXPECT_EQ(QFileInfo(state.datafilename).permissions() & 0x0077, 0);
 }
 
 TEST_F(SettingsFileTest, SavedFileReadsBackTheSame)
@@ -303,6 +308,17 @@ TEST_F(SettingsFileTest, NotificationOptionsSurviveAMergeWithAnotherProgram)
     edited.notifyonfailure = false;
     edited.notifyonsuccess = true;
 
+    const auto MergeWithOtherProgram = [](const ProgramState &before, const ProgramState &ours,
+                                          const ProgramState &theirs) {
+        const auto document = [](const ProgramState &side) {
+            return ParseSettingsDocument(SettingsFileText(side));
+        };
+        ProgramState merged;
+        ApplySettingsText(
+            merged,
+            SettingsDocumentText(MergeSettings(document(before), document(ours), document(theirs)).merged));
+        return merged;
+    };
     const ProgramState timedRunLast = MergeWithOtherProgram(base, reset, edited);
     EXPECT_FALSE(timedRunLast.notifyonfailure);
     EXPECT_TRUE(timedRunLast.notifyonsuccess);
@@ -333,23 +349,28 @@ TEST_F(SettingsFileTest, EachSaveKeepsThePreviousFileAsBak)
     EXPECT_EQ(ReadBytes(bak), first);
 }
 
-TEST_F(SettingsFileTest, SaveAfterAnInterruptedSave)
+TEST_F(SettingsFileTest, SaveBesideAnotherProgramsTemporaryFiles)
 {
-    Fill(state);
-    // An earlier save died after writing its temporary file: neither reading nor saving is disturbed.
+    // Another program is writing its save, or one died half-way: its files are not this save's to
+    // remove, and reading and saving are not disturbed by them.
     WriteBytes(state.datafilename, CrLf({"[Group0]", "Item0=Title: Old;"}));
-    WriteBytes(state.datafilename + QStringLiteral(".tmp"), "[Group0]\r\nItem0=Title: Half");
-    WriteBytes(state.datafilename + QStringLiteral("_bak.tmp"), "stale");
-    ProgramState reread;
-    ASSERT_TRUE(readdata(reread, state.datafilename));
-    EXPECT_EQ(reread.groups[1].front().title, u"Old");
+    const QStringList foreign = {QStringLiteral(".tmp"), QStringLiteral(".tmp-Abc12345"),
+                                 QStringLiteral("_bak.tmp"), QStringLiteral("_bak.tmp-xyz")};
+    for (const QString &suffix : foreign)
+        WriteBytes(state.datafilename + suffix, "[Group0]\r\nItem0=Title: Half");
+    ASSERT_TRUE(readdata(state, state.datafilename));
+    EXPECT_EQ(state.groups[1].front().title, u"Old");
+    Fill(state);
 
     ASSERT_TRUE(savedata(state, state.datafilename, false));
     EXPECT_EQ(ReadBytes(state.datafilename), SettingsFileText(state));
     EXPECT_EQ(ReadBytes(state.datafilename + QStringLiteral("_bak")),
               CrLf({"[Group0]", "Item0=Title: Old;"}));
-    EXPECT_FALSE(QFile::exists(state.datafilename + QStringLiteral(".tmp")));
-    EXPECT_FALSE(QFile::exists(state.datafilename + QStringLiteral("_bak.tmp")));
+    for (const QString &suffix : foreign)
+        EXPECT_EQ(ReadBytes(state.datafilename + suffix), "[Group0]\r\nItem0=Title: Half")
+            << suffix.toStdString();
+    EXPECT_EQ(folder.Temporaries(), (QStringList{QStringLiteral("backupdata.ini.tmp-Abc12345"),
+                                                 QStringLiteral("backupdata.ini_bak.tmp-xyz")}));
 }
 
 TEST_F(SettingsFileTest, FailedSaveIsReportedAndLosesNothing)
@@ -365,9 +386,9 @@ TEST_F(SettingsFileTest, FailedSaveIsReportedAndLosesNothing)
         EXPECT_FALSE(savedata(state, path, false));
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].message, u"Error saving backup data");
-        EXPECT_FALSE(QFile::exists(path + QStringLiteral(".tmp")));
         EXPECT_FALSE(QFile::exists(path + QStringLiteral("_bak")));
     }
+    EXPECT_EQ(folder.Temporaries(), QStringList());
     EXPECT_TRUE(QFileInfo(blocked).isDir());
     EXPECT_EQ(state.groupcount, 3);
 }
@@ -408,9 +429,12 @@ TEST_F(SettingsFileTest, WriteFailureHalfWayKeepsThePreviousFile)
     }
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].message, u"Error saving backup data");
+    // The file that could not be written is the one named.
+    EXPECT_TRUE(messages.shown[0].detail.startsWith(state.datafilename + QStringLiteral(".tmp-")))
+        << messages.shown[0].detail.toStdString();
     EXPECT_EQ(ReadBytes(state.datafilename), previous);
     EXPECT_FALSE(QFile::exists(state.datafilename + QStringLiteral("_bak")));
-    EXPECT_FALSE(QFile::exists(state.datafilename + QStringLiteral(".tmp")));
+    EXPECT_EQ(folder.Temporaries(), QStringList());
 }
 
 TEST_F(SettingsFileTest, SaveKeepsTheFilePermissions)

@@ -3,6 +3,7 @@
 #include "config/program_state.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -63,6 +64,11 @@ struct SettingsFolder
         state.datafilename = Path("backupdata.ini");
     }
     QString Path(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
+    // Temporary files of saves ("backupdata.ini.tmp-..."), which a finished save never leaves behind.
+    QStringList Temporaries() const
+    {
+        return QDir(dir.path()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files | QDir::Hidden);
+    }
 
     QTemporaryDir dir;
     ProgramState state;

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/program_folders.h"
+#include "common/shell_words.h"
 #include "engine/external_program_items.h"
 #include "support/scripted_messages.h"
 
@@ -272,6 +273,26 @@ TEST_F(SpecialItemsTest, ArchiveParametersExactly)
             QStringLiteral("-rarexe \"C:\\program files\\winrar\\rar.exe\" -origarchive \"") + c.archive +
                 QStringLiteral("\" -path \"") + c.source +
                 QStringLiteral("\" -recursive -maxcompress -recoveryrecord -readshared -createbase -run"));
+    }
+}
+
+// The parameters are split as a shell splits them: a name holding a double quote (or a backslash, "$"
+// or "`") must reach the tool whole, not end the quoted name early and add parameters of its own.
+TEST_F(SpecialItemsTest, ArchiveParametersCarryOddFolderNamesWhole)
+{
+    titemrecord item;
+    item.dest = QStringLiteral("/backup/archives");
+    const QDate date(2024, 1, 31);
+    for (const QString &source :
+         {QStringLiteral("/home/u/say \"cheese\" -run"), QStringLiteral("/home/u/a\\b $HOME `x`"),
+          QStringLiteral("/home/u/ends in \\")}) {
+        SCOPED_TRACE(source.toStdString());
+        item.source = source;
+        const QStringList words = SplitParameters(GravelpackParameters(item, date));
+        ASSERT_EQ(words.size(), 12) << words.join(u'|').toStdString();
+        EXPECT_EQ(words[1], QStringLiteral("C:\\program files\\winrar\\rar.exe"));
+        EXPECT_EQ(words[3], ArchiveFileName(item, date));
+        EXPECT_EQ(words[5], source);
     }
 }
 

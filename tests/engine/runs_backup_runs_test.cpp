@@ -133,7 +133,8 @@ TEST_F(BackupRunsTest, StopDuringTheFirstOfThreeGroupsStillLogsTheOthersButCopie
     ASSERT_EQ(log.size(), 5);
     EXPECT_EQ(log.mid(0, 3),
               QStringList({"Backed up Group \"G1\"", "Backed up Group \"G2\"", "Backed up Group \"G3\""}));
-    EXPECT_EQ(log[3], kSelectedSummaryStart + QStringLiteral("1 file copied, 0 skipped, 0 failed. "));
+    EXPECT_EQ(log[3], kSelectedSummaryStart + QStringLiteral("1 file copied, 0 skipped, 0 failed. \r") +
+                          engine::StoppedRunText());
     ASSERT_EQ(h.windows.results.size(), 1u);
     EXPECT_EQ(h.windows.results[0].Label1, QStringLiteral("1"));
     EXPECT_EQ(h.view.quitCaption, QStringLiteral("&Quit"));

@@ -83,7 +83,7 @@ TEST_F(BackupLogTest, KeepsTextAsUtf8OnOneLine)
     EXPECT_EQ(Contents(log),
               QByteArray("3/5/2026 2:07:09 PM : Sicherung fertig: Gr\xc3\xbc\xc3\x9f"
                          "e\r3 files copied.\r\n"
-                         "3/5/2026 2:07:09 PM : Copied /data/?t\xc3\xa9\r\n"
+                         "3/5/2026 2:07:09 PM : Copied /data/\\xe9t\xc3\xa9\r\n"
                          "3/5/2026 2:07:09 PM : Copied /data/a 3/5/2026 2:07:09 PM : Copied /data/b\r\n"));
 }
 
@@ -115,7 +115,7 @@ TEST_F(BackupLogTest, LinesThatCannotBeWrittenAreLostQuietly)
         {PathIn(QStringLiteral("plain/BACKUPLOG.TXT")), AppendResult::CouldNotCreate},
         {PathIn(QStringLiteral("folder")), AppendResult::CouldNotOpen},
         {PathIn(QStringLiteral("pipe")), AppendResult::CouldNotOpen}, // no reader: must not wait for one
-        {QStringLiteral("/dev/full"), AppendResult::WriteFailed},     // a full disk
+        {QStringLiteral("/dev/full"), AppendResult::CouldNotOpen},    // a device is no log
     };
     for (const Case &c : cases) {
         writelog(c.logfilename, QStringLiteral("lost"));

@@ -43,6 +43,12 @@ void IsolateUserFolders()
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
+void KeepUserFoldersAfterExit()
+{
+    if (HomeDir())
+        HomeDir()->setAutoRemove(false);
+}
+
 QString TestHome()
 {
     return HomeDir() ? HomeDir()->path() : QString();

@@ -11,6 +11,9 @@ void IsolateUserFolders();
 // The temporary home made by IsolateUserFolders().
 QString TestHome();
 
+// A forked child that ends with exit() would remove the temporary home its parent still uses.
+void KeepUserFoldersAfterExit();
+
 // A path below the source tree (for checked-in test data), from TESSEL_SOURCE_DIR.
 QString SourcePath(const QString &relative);
 
