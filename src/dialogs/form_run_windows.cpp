@@ -1,5 +1,6 @@
 #include "dialogs/form_run_windows.h"
 
+#include "dialogs/deletion_guard_form.h"
 #include "dialogs/pause_form.h"
 #include "dialogs/report_form.h"
 #include "dialogs/results_form.h"
@@ -70,6 +71,13 @@ void FormRunWindows::HideEditorStopButton()
 {
     if (EditorOnScreen() && editorstopbutton_)
         editorstopbutton_->hide();
+}
+
+engine::DeletionGuardAnswer FormRunWindows::AskDeletionGuard(const QString &itemTitle, quint64 toTrash,
+                                                             quint64 inBackup)
+{
+    return dialogs::AskDeletionGuard(EditorOnScreen() ? editor_.data() : mainwindow_.data(), itemTitle,
+                                     toTrash, inBackup, fontsize_ ? fontsize_() : 0);
 }
 
 bool FormRunWindows::EditorOnScreen() const

@@ -34,6 +34,8 @@ public:
     void ShowResults(const engine::ResultsWindowText &text) override;
     void ShowReport(const QStringList &lines) override;
     void HideEditorStopButton() override;
+    engine::DeletionGuardAnswer AskDeletionGuard(const QString &itemTitle, quint64 toTrash,
+                                                 quint64 inBackup) override;
 
 private:
     bool EditorOnScreen() const;

@@ -7,7 +7,7 @@ namespace tessel::engine {
 using platform::DirectoryEntry;
 using platform::EntryKind;
 
-bool CaseVariants::Respell(int folder, const QString &name)
+bool CaseVariants::Respell(int folder, const QString &name, bool rename)
 {
     if (!built_)
         Build();
@@ -21,7 +21,8 @@ bool CaseVariants::Respell(int folder, const QString &name)
         // name once looked up, even after the entry behind it has been renamed.
         if (!platform::StatAt(folder, UnlistedSpelling(name, spelling)))
             return false;
-        platform::RenameLetterCaseAt(folder, name, spelling);
+        if (rename)
+            platform::RenameLetterCaseAt(folder, name, spelling);
         return true;
     }
     return false;

@@ -27,8 +27,8 @@ public:
     // True when name in the destination folder held by folder stands for a source entry of another
     // spelling because the folder looks names up without regard to case; the entry then has the source's
     // spelling, or keeps its own when it could not be renamed (deleting it would delete the copy under
-    // both names).
-    bool Respell(int folder, const QString &name);
+    // both names). With rename off the answer is given and nothing is renamed.
+    bool Respell(int folder, const QString &name, bool rename = true);
 
 private:
     void Build();

@@ -4,6 +4,7 @@
 #include "log/backup_log.h"
 #include "platform/file_metadata.h"
 #include "platform/file_operations.h"
+#include "platform/file_status.h"
 
 #include <cerrno>
 
@@ -30,32 +31,78 @@ void FolderEngine::CopyMatchingFile(ItemWalk &item, FolderTurn &turn, const Dire
         KeepUpToDateCopy(item, turn, entry, existing);
         return;
     }
-    const CopyPlace here{turn.source->fd(),    turn.sourcePath,       turn.destination->fd(),
-                         turn.destinationPath, DestinationTree::Main, turn.relative};
+    // A plain copy looks at the destination only for the plan: a new file or a changed one.
+    if (plan_ && settings.copytype == 0)
+        existing = turn.DestinationStatus(entry.name);
+    if (existing && existing->kind == EntryKind::Folder && turn.replaced.contains(entry.name))
+        existing.reset(); // the mirror has put it out of the way
+    if (item.previous.hasRoot() && LinkUnchangedFile(item, turn, entry))
+        return;
+    const CopyPlace here{
+        turn.source->fd(),    turn.sourcePath,       turn.destination ? turn.destination->fd() : -1,
+        turn.destinationPath, DestinationTree::Main, turn.relative};
     if (settings.keepprev && settings.copytype != 0) {
         // A newer version of a file the plain tree holds goes into the stamped tree beside it.
         const bool newerThanCopy = existing && existing->kind != EntryKind::Folder &&
                                    platform::PackedLocalDateTime(entry.status.mtime) >
                                        platform::PackedLocalDateTime(existing->mtime);
+        if (newerThanCopy && !writes_) {
+            CopyOrLink(item, here, entry, existing);
+            return;
+        }
         if (newerThanCopy) {
             int error = 0;
             const SharedFolder stamped = OpenStampedFolder(item, turn.relative, error);
             if (!stamped) {
                 ++feedback_.counters().foldersfailed;
-                feedback_.AddFailedFolder(
-                    QStringLiteral("Folder: ") +
-                    item.DestinationFolderPath(DestinationTree::Stamped, turn.relative));
+                const QString folder = item.DestinationFolderPath(DestinationTree::Stamped, turn.relative);
+                feedback_.AddFailedFolder(QStringLiteral("Folder: ") + folder);
+                if (plan_)
+                    plan_->Add(PlannedKind::Unreadable, folder, QString(), 0, SystemErrorText(error));
                 return;
             }
             CopyOrLink(item,
                        CopyPlace{turn.source->fd(), turn.sourcePath, stamped->fd(),
                                  item.DestinationFolderPath(DestinationTree::Stamped, turn.relative),
                                  DestinationTree::Stamped, turn.relative},
-                       entry);
+                       entry, existing);
             return;
         }
     }
-    CopyOrLink(item, here, entry);
+    CopyOrLink(item, here, entry, existing);
+}
+
+void FolderEngine::PlanCopy(const CopyPlace &place, const DirectoryEntry &entry,
+                            const std::optional<FileStatus> &before)
+{
+    if (!plan_)
+        return;
+    const bool changed = before && before->kind != EntryKind::Folder;
+    plan_->Add(changed ? PlannedKind::ChangedFile : PlannedKind::NewFile, StripBackslash(place.sourcePath),
+               entry.name, entry.status.size);
+}
+
+bool FolderEngine::PreviewCopy(const CopyPlace &place, const DirectoryEntry &entry,
+                               const std::optional<FileStatus> &before)
+{
+    // What the run would find: a folder in the way of the copy, or a source it cannot open.
+    truncounters &counters = feedback_.counters();
+    if (counters.stoprequested)
+        return false; // nothing more is planned once Stop is pressed, as nothing more is copied
+    int error = before && before->kind == EntryKind::Folder ? EISDIR : 0;
+    if (error == 0 && entry.status.kind == EntryKind::File)
+        error = platform::CanOpenForReadingAt(place.sourceFolder, entry.name);
+    if (error != 0) {
+        feedback_.CountFailedFile(place.sourcePath + entry.name, SystemErrorText(error));
+        if (plan_)
+            plan_->Add(PlannedKind::Unreadable, StripBackslash(place.sourcePath), entry.name, 0,
+                       SystemErrorText(error));
+        return false;
+    }
+    ++counters.filescopied;
+    counters.bytescopied += entry.status.size;
+    PlanCopy(place, entry, before);
+    return true;
 }
 
 bool FolderEngine::shouldcopy(const FolderTurn &turn, const DirectoryEntry &source, quint8 copytype,
@@ -83,7 +130,8 @@ void FolderEngine::KeepUpToDateCopy(ItemWalk &item, FolderTurn &turn, const Dire
                                     const std::optional<FileStatus> &existing)
 {
     truncounters &counters = feedback_.counters();
-    if (!existing || entry.status.kind != EntryKind::File) {
+    // A preview leaves an up-to-date copy as it is.
+    if (!existing || entry.status.kind != EntryKind::File || !writes_) {
         ++counters.filesskipped;
         return;
     }
@@ -122,11 +170,28 @@ void FolderEngine::KeepUpToDateCopy(ItemWalk &item, FolderTurn &turn, const Dire
     ++counters.filesskipped;
 }
 
-void FolderEngine::CopyOrLink(ItemWalk &item, const CopyPlace &place, const DirectoryEntry &entry)
+void FolderEngine::CopyOrLink(ItemWalk &item, const CopyPlace &place, const DirectoryEntry &entry,
+                              const std::optional<FileStatus> &before)
 {
     truncounters &counters = feedback_.counters();
+    if (!writes_) {
+        PreviewCopy(place, entry, before);
+        return;
+    }
+    const auto copyOne = [&] {
+        const platform::CopyResult result =
+            CopyOne(place, entry.name, entry.name, entry.status.size, entry.status.kind);
+        if (counters.stoprequested)
+            return result; // counted neither way, as the run's counters do
+        if (result.status == platform::CopyStatus::Copied)
+            PlanCopy(place, entry, before);
+        else if (plan_ && result.status == platform::CopyStatus::Failed)
+            plan_->Add(PlannedKind::Unreadable, StripBackslash(place.sourcePath), entry.name, 0,
+                       SystemErrorText(result.error));
+        return result;
+    };
     if (!HardLinkedCopies::HasOtherNames(entry.status)) {
-        CopyOne(place, entry.name, entry.name, entry.status.size, entry.status.kind);
+        copyOne();
         return;
     }
     if (counters.stoprequested)
@@ -138,11 +203,11 @@ void FolderEngine::CopyOrLink(ItemWalk &item, const CopyPlace &place, const Dire
         if (!counters.stoprequested) {
             ++counters.filescopied;
             feedback_.log().logCopied(place.sourcePath + entry.name);
+            PlanCopy(place, entry, before);
         }
         return;
     }
-    const platform::CopyResult result =
-        CopyOne(place, entry.name, entry.name, entry.status.size, entry.status.kind);
+    const platform::CopyResult result = copyOne();
     if (result.status == platform::CopyStatus::Copied)
         hardLinks_.Remember(
             entry.status, HardLinkedCopies::Copy{place.tree, place.relative, entry.name, result.copy}, true);

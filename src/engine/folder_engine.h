@@ -4,6 +4,7 @@
 #include "engine/folder_look_ahead.h"
 #include "engine/hard_linked_copies.h"
 #include "engine/item_walk.h"
+#include "engine/planned_actions.h"
 #include "engine/run_counters.h"
 #include "engine/run_feedback.h"
 #include "engine/run_view.h"
@@ -73,6 +74,27 @@ public:
     // Pending window messages run at most this often (tests set zero to see every chance to stop).
     void SetMessageInterval(std::chrono::milliseconds interval) { feedback_.SetMessageInterval(interval); }
 
+    // What the walk does goes into plan (null: nowhere), item by item as the caller starts them. With
+    // writes off the walk is a preview: the same walk and the same decisions, but nothing is made,
+    // copied, linked, renamed or deleted, and what would be goes into the plan instead.
+    void SetPlan(PlannedActions *plan, bool writes);
+    bool writes() const { return writes_; }
+
+    // The deletion guard for mirrors: the share of an item's destination files (0: off) beyond which its
+    // deletions wait for question's answer (nobody asked: they do not happen).
+    void SetDeletionGuard(int percent, DeletionPhase::GuardQuestion question)
+    {
+        deletion_.SetGuard(percent, std::move(question));
+    }
+
+    // A new timestamped copy of a plain-copy item links each file unchanged since the item's previous
+    // timestamped copy to its copy there, instead of copying it again.
+    void SetLinkUnchangedCopies(bool link) { linkUnchanged_ = link; }
+
+    // The timestamped folder the last process call made as the item's destination root (its full path),
+    // or empty: the one copy the item's retention rule must keep.
+    const QString &stampedrootmade() const { return stampedRootMade_; }
+
 private:
     struct QueuedFolder
     {
@@ -119,8 +141,22 @@ private:
                     std::optional<platform::FileStatus> &existing);
     void KeepUpToDateCopy(ItemWalk &item, FolderTurn &turn, const platform::DirectoryEntry &entry,
                           const std::optional<platform::FileStatus> &existing);
-    void CopyOrLink(ItemWalk &item, const CopyPlace &place, const platform::DirectoryEntry &entry);
+    // before: what the destination held under the name before (for the plan).
+    void CopyOrLink(ItemWalk &item, const CopyPlace &place, const platform::DirectoryEntry &entry,
+                    const std::optional<platform::FileStatus> &before);
+    // A preview's copy: counted and planned as the run would, or a failure the run would meet.
+    bool PreviewCopy(const CopyPlace &place, const platform::DirectoryEntry &entry,
+                     const std::optional<platform::FileStatus> &before);
     SharedFolder OpenStampedFolder(ItemWalk &item, const QString &relative, int &error);
+    // The item's newest earlier timestamped copy, held for linking unchanged files (timestamped_links.cpp).
+    void OpenPreviousStampedCopy(ItemWalk &item, const platform::FolderHandle &parent,
+                                 const QString &rootName);
+    // Links the file to its copy in the previous timestamped copy when that is the same version; true
+    // when done (or, in a preview, when it would be).
+    bool LinkUnchangedFile(ItemWalk &item, FolderTurn &turn, const platform::DirectoryEntry &entry);
+    // Into the plan: a copy the walk made (or would make), by what the destination held before.
+    void PlanCopy(const CopyPlace &place, const platform::DirectoryEntry &entry,
+                  const std::optional<platform::FileStatus> &before);
 
     // Copying (file_copying.cpp): the labels, the copy, its count, its failure and the low-space test.
     platform::CopyResult CopyOne(const CopyPlace &place, const QString &sourceName,
@@ -131,6 +167,11 @@ private:
     platform::WrittenFileSystems writtenFileSystems_;
     DeletionPhase deletion_;
     HardLinkedCopies hardLinks_;
+
+    PlannedActions *plan_ = nullptr;
+    bool writes_ = true;
+    bool linkUnchanged_ = true;
+    QString stampedRootMade_;
 
     std::deque<QueuedFolder> folderqueue_; // folders waiting for their turn; handled ones are dropped
     int workers_ = 1;

@@ -65,19 +65,25 @@ void FolderEngine::MyCompareAndCopyFilesInFolder(ItemWalk &item, const QueuedFol
 
     if (!OpenSourceFolder(item, turn) || !EnsureDestinationFolder(item, turn))
         return;
-    platform::FileIdentity destination;
-    platform::IdentityOf(turn.destination->fd(), destination);
-    // Where the destination holds the source, a destination folder may be the source itself: copying
-    // into it would copy the copies again.
-    if (destination == item.sourceRootIdentity ||
-        destination == platform::FileIdentity{turn.sourceStatus.device, turn.sourceStatus.inode}) {
-        ++counters.foldersfailed;
-        feedback_.AddFailedFolder(QStringLiteral("Folder: ") + turn.destinationPath +
-                                  QStringLiteral("    - [the destination is the source folder itself]"));
-        return;
+    // A preview's folder that a run would make has no identity yet: it is nothing that exists.
+    if (turn.destination) {
+        platform::FileIdentity destination;
+        platform::IdentityOf(turn.destination->fd(), destination);
+        // Where the destination holds the source, a destination folder may be the source itself: copying
+        // into it would copy the copies again.
+        if (destination == item.sourceRootIdentity ||
+            destination == platform::FileIdentity{turn.sourceStatus.device, turn.sourceStatus.inode}) {
+            ++counters.foldersfailed;
+            feedback_.AddFailedFolder(QStringLiteral("Folder: ") + turn.destinationPath +
+                                      QStringLiteral("    - [the destination is the source folder itself]"));
+            if (plan_)
+                plan_->Add(PlannedKind::Unreadable, turn.destinationPath, QString(), 0,
+                           QStringLiteral("the destination is the source folder itself"));
+            return;
+        }
+        if (queued.caseSibling && !item.caseSiblingDestinations.insert(destination).second)
+            turn.sharedDestination = true;
     }
-    if (queued.caseSibling && !item.caseSiblingDestinations.insert(destination).second)
-        turn.sharedDestination = true;
 
     // One listing serves the deletion phase, the file loop and the subfolder scan: the one made ahead when
     // the folder has not changed since, else one made now. A folder that cannot be listed completely is
@@ -91,10 +97,13 @@ void FolderEngine::MyCompareAndCopyFilesInFolder(ItemWalk &item, const QueuedFol
         ++counters.foldersfailed;
         counters.failedentries.append(QStringLiteral("Folder: ") + FolderText(turn.sourcePath) +
                                       QStringLiteral("    - [") + SystemErrorText(error) + QLatin1Char(']'));
+        if (plan_)
+            plan_->Add(PlannedKind::Unreadable, FolderText(turn.sourcePath), QString(), 0,
+                       SystemErrorText(error));
         return;
     }
     ReadDestination(item, turn, listings);
-    if (item.carryFolderTimes && !turn.destinationMade)
+    if (item.carryFolderTimes && !turn.destinationMade && writes_)
         RefreshFolderMetadata(turn);
 
     if (!turn.stopped && propagate && !settings.keepprev && !turn.sharedDestination)
@@ -156,6 +165,9 @@ bool FolderEngine::OpenSourceFolder(ItemWalk &item, FolderTurn &turn)
         counters.failedentries.append(QStringLiteral("Folder: ") + FolderText(turn.sourcePath) +
                                       QStringLiteral("    - [") + SystemErrorText(FolderError(error)) +
                                       QLatin1Char(']'));
+        if (plan_)
+            plan_->Add(PlannedKind::Unreadable, FolderText(turn.sourcePath), QString(), 0,
+                       SystemErrorText(FolderError(error)));
         return false;
     }
     turn.sourceStatus = *status;
@@ -171,7 +183,25 @@ bool FolderEngine::EnsureDestinationFolder(ItemWalk &item, FolderTurn &turn)
     }
     int error = 0;
     const QString parentRelative = ParentOfRelative(turn.relative);
-    if (const SharedFolder parent = item.destination.Open(parentRelative, error)) {
+    if (!writes_) {
+        // A preview opens what is there; what a run would make (or put in place of a link, or of a file
+        // a mirror deletes first) holds nothing yet.
+        const SharedFolder parent = item.destination.Open(parentRelative, error);
+        platform::FolderHandle folder;
+        if (parent)
+            error = platform::OpenFolderBelow(parent->fd(), LastNameOfRelative(turn.relative), folder);
+        if (error == 0) {
+            turn.destination = item.destination.Remember(turn.relative, std::move(folder));
+            return true;
+        }
+        const bool mirrored =
+            item.settings.propagate && !item.settings.keepprev && !feedback_.counters().latestonly;
+        const bool mirrorReplacesFile = error == ENOTDIR && mirrored && !turn.sharedDestination;
+        if (!parent || error == ENOENT || error == ELOOP || mirrorReplacesFile) {
+            turn.destinationMade = true;
+            return true;
+        }
+    } else if (const SharedFolder parent = item.destination.Open(parentRelative, error)) {
         platform::FolderHandle folder;
         bool made = false;
         error = platform::OpenOrMakeFolderBelow(parent->fd(), LastNameOfRelative(turn.relative),
@@ -187,17 +217,20 @@ bool FolderEngine::EnsureDestinationFolder(ItemWalk &item, FolderTurn &turn)
     }
     ++feedback_.counters().foldersfailed;
     feedback_.AddFailedFolder(QStringLiteral("Folder: ") + turn.destinationPath);
+    if (plan_)
+        plan_->Add(PlannedKind::Unreadable, turn.destinationPath, QString(), 0,
+                   SystemErrorText(error ? error : EBADF));
     return false;
 }
 
 void FolderEngine::ReadDestination(const ItemWalk &item, FolderTurn &turn,
                                    std::optional<FolderListings> &listings)
 {
-    auto ahead = listings && lookAhead_
+    auto ahead = listings && lookAhead_ && turn.destination
                      ? lookAhead_->StillCurrent(listings->destination, turn.destination->fd())
                      : std::nullopt;
     // A folder made (or put in place of a link) at this turn holds nothing, whatever was listed ahead.
-    if (turn.destinationMade) {
+    if (turn.destinationMade || !turn.destination) {
         turn.SetDestinationEntries({});
         return;
     }
@@ -221,6 +254,8 @@ void FolderEngine::ReadDestination(const ItemWalk &item, FolderTurn &turn,
 
 void FolderEngine::RemoveLeftovers(FolderTurn &turn, const std::vector<DirectoryEntry> &entries)
 {
+    if (!writes_)
+        return;
     // What a killed run left behind in this folder goes for good; a copy another program is still
     // making (its lock held) stays, and is never mirrored away either.
     for (const DirectoryEntry &entry : entries) {
@@ -287,6 +322,8 @@ void FolderEngine::MarkSharedDestinations(FolderTurn &turn, size_t firstQueued)
 {
     // Source folders whose names differ only in letter case: on a destination that ignores case both are
     // one folder, whose contents neither of them alone may mirror away.
+    if (!turn.destination)
+        return;
     QHash<QString, std::vector<size_t>> byFolded;
     for (size_t i = firstQueued; i < folderqueue_.size(); ++i)
         byFolded[LastNameOfRelative(folderqueue_[i].relative).toCaseFolded()].push_back(i);

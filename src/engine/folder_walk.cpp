@@ -83,6 +83,7 @@ void FolderEngine::process(const QString &sourceArgument, const QString &destArg
         return;
     feedback_.StartItem();
     hardLinks_.Clear();
+    stampedRootMade_.clear();
 
     ItemWalk item;
     ItemSettings &settings = item.settings;
@@ -108,9 +109,10 @@ void FolderEngine::process(const QString &sourceArgument, const QString &destArg
     deletion_.StartItem(&item.sourceAndAbove);
     if (workers_ > 1 && settings.recurse) {
         // Only the files within the last day are looked at in a latest-only run: no data is read ahead.
-        const DataReadAhead readAhead = feedback_.counters().latestonly ? DataReadAhead::None
-                                        : copytype == 0                 ? DataReadAhead::AllFiles
-                                                                        : DataReadAhead::NewerFiles;
+        // A preview reads no file's data.
+        const DataReadAhead readAhead = feedback_.counters().latestonly || !writes_ ? DataReadAhead::None
+                                        : copytype == 0                             ? DataReadAhead::AllFiles
+                                                        : DataReadAhead::NewerFiles;
         lookAhead_ =
             std::make_unique<FolderLookAhead>(workers_, platform::CurrentProcessPriority(),
                                               LookAheadRoots{item.source.root(), item.sourceRoot,
@@ -120,9 +122,21 @@ void FolderEngine::process(const QString &sourceArgument, const QString &destArg
     }
     WalkQueue(item);
     lookAhead_.reset();
+    // The mirror's deletions, once the guard has seen them all; the folders they were in get their
+    // source folders' times again.
+    const std::vector<QString> deletedIn = deletion_.Finish(item);
+    if (!deletedIn.empty())
+        feedback_.ClearFileLabel(); // the last deletion's name is no file the run is still at
+    for (const QString &relative : deletedIn) {
+        int error = 0;
+        const SharedFolder sourceFolder = item.source.Open(relative, error);
+        const auto times = sourceFolder ? platform::StatOfDescriptor(sourceFolder->fd()) : std::nullopt;
+        if (times && !feedback_.counters().stoprequested && item.carryFolderTimes)
+            SetFolderTimes(item, DestinationTree::Main, FolderTimes{relative, times->atime, times->mtime});
+    }
     // The stamped tree's folders got their last entries; the deepest first, as setting a folder's times
     // changes nothing above it.
-    if (!feedback_.counters().stoprequested && item.carryFolderTimes)
+    if (!feedback_.counters().stoprequested && item.carryFolderTimes && writes_)
         for (auto made = item.stampedFoldersMade.rbegin(); made != item.stampedFoldersMade.rend(); ++made)
             SetFolderTimes(item, DestinationTree::Stamped, *made);
     deletion_.EndItem();
@@ -166,6 +180,8 @@ bool FolderEngine::SourceIsThere(const QString &source)
     ++counters.foldersfailed;
     counters.failedentries.append(QStringLiteral("Folder: ") + source + QStringLiteral("    - [") +
                                   SystemErrorText(error) + QLatin1Char(']'));
+    if (plan_)
+        plan_->Add(PlannedKind::Unreadable, FolderText(source), QString(), 0, SystemErrorText(error));
     return false;
 }
 
@@ -196,6 +212,9 @@ bool FolderEngine::OpenItemRoots(ItemWalk &item, const QString &source, const QS
         ++counters.foldersfailed;
         counters.failedentries.append(QStringLiteral("Folder: ") + FolderText(item.sourceRoot) +
                                       QStringLiteral("    - [") + SystemErrorText(error) + QLatin1Char(']'));
+        if (plan_)
+            plan_->Add(PlannedKind::Unreadable, FolderText(item.sourceRoot), QString(), 0,
+                       SystemErrorText(error));
         return false;
     }
     // The destination as typed is followed, links included, and made with its parents when missing: a
@@ -207,28 +226,46 @@ bool FolderEngine::OpenItemRoots(ItemWalk &item, const QString &source, const QS
     FolderHandle typed, destinationFolder;
     bool typedMade = false;
     int error = platform::OpenFolderAsTyped(typedParent, typed);
-    if (error == ENOENT) {
-        typedMade = true;
-        error = platform::MakeFolderPath(typedParent);
-        if (error == 0)
-            error = platform::OpenFolderAsTyped(typedParent, typed);
+    if (!writes_) {
+        // A preview makes nothing: a destination a run would make is one that holds nothing yet.
+        if (error == 0 && !rootIsTyped)
+            error = platform::OpenFolderBelow(typed.fd(), LastName(rootPath), destinationFolder);
+        else if (error == 0)
+            destinationFolder = FolderHandle(::fcntl(typed.fd(), F_DUPFD_CLOEXEC, 0));
+        item.destinationRootMade = error == ENOENT || error == ELOOP;
+        if (item.destinationRootMade)
+            error = 0;
+    } else {
+        if (error == ENOENT) {
+            typedMade = true;
+            error = platform::MakeFolderPath(typedParent);
+            if (error == 0)
+                error = platform::OpenFolderAsTyped(typedParent, typed);
+        }
+        if (error == 0 && !rootIsTyped) {
+            bool made = false;
+            error = platform::OpenOrMakeFolderBelow(typed.fd(), LastName(rootPath), sourceFolder.fd(),
+                                                    destinationFolder, made);
+            item.destinationRootMade = made;
+        } else if (error == 0) {
+            destinationFolder = FolderHandle(::fcntl(typed.fd(), F_DUPFD_CLOEXEC, 0));
+            item.destinationRootMade = typedMade;
+        }
     }
-    if (error == 0 && !rootIsTyped) {
-        bool made = false;
-        error = platform::OpenOrMakeFolderBelow(typed.fd(), LastName(rootPath), sourceFolder.fd(),
-                                                destinationFolder, made);
-        item.destinationRootMade = made;
-    } else if (error == 0) {
-        destinationFolder = FolderHandle(::fcntl(typed.fd(), F_DUPFD_CLOEXEC, 0));
-        item.destinationRootMade = typedMade;
-    }
-    if (error == 0 && item.destinationRootMade)
+    if (error == 0 && item.destinationRootMade && writes_)
         writtenFileSystems_.Note(destinationFolder.fd(), rootPath);
-    if (error != 0 || !destinationFolder.isOpen()) {
+    if (error != 0 || (!destinationFolder.isOpen() && !(item.destinationRootMade && !writes_))) {
         ++counters.foldersfailed;
         feedback_.AddFailedFolder(QStringLiteral("Folder: ") + item.destinationRoot);
+        if (plan_)
+            plan_->Add(PlannedKind::Unreadable, rootPath, QString(), 0,
+                       SystemErrorText(error ? error : EBADF));
         return false;
     }
+    if (stampedRoot && item.destinationRootMade && writes_)
+        stampedRootMade_ = rootPath;
+    if (stampedRoot && linkUnchanged_ && typed.isOpen())
+        OpenPreviousStampedCopy(item, typed, LastName(rootPath));
     item.source.Reset(std::move(sourceFolder));
     item.destination.Reset(std::move(destinationFolder));
     NoteWhereTheTreesMeet(item, typedDestination);
@@ -239,8 +276,11 @@ void FolderEngine::NoteWhereTheTreesMeet(ItemWalk &item, const QString &typedDes
 {
     item.sourceRootIdentity = IdentityOf(*item.source.root());
     item.sourceAndAbove = FolderAndAbove(item.source.root()->fd());
-    // The copy, and the folder the user chose to hold it, never become part of what is copied.
-    item.leftOutOfSource = {IdentityOf(*item.destination.root())};
+    // The copy, and the folder the user chose to hold it, never become part of what is copied (a
+    // preview's copy that a run would make is not there yet).
+    item.leftOutOfSource.clear();
+    if (item.destination.hasRoot())
+        item.leftOutOfSource.insert(IdentityOf(*item.destination.root()));
     FolderHandle typed;
     if (platform::OpenFolderAsTyped(typedDestination, typed) == 0)
         item.leftOutOfSource.insert(IdentityOf(typed));
@@ -256,6 +296,8 @@ void FolderEngine::LogOnce(ItemWalk &item, const QString &text)
 
 void FolderEngine::SetFolderTimes(ItemWalk &item, DestinationTree tree, const FolderTimes &times)
 {
+    if (!writes_)
+        return;
     int error = 0;
     const SharedFolder folder = item.Tree(tree).Open(times.relative, error);
     if (!folder)

@@ -28,6 +28,8 @@ std::optional<platform::FileStatus> FolderTurn::DestinationStatus(const QString 
 {
     // A name the listing did not see is still asked for: a destination that ignores letter case answers
     // for it under another spelling.
+    if (!destination)
+        return std::nullopt; // a preview's folder that a run would make
     if (destinationEntries) {
         const auto listed = destinationByName.constFind(name);
         if (listed != destinationByName.cend())

@@ -52,7 +52,8 @@ struct ItemWalk
     QString stampedRoot;     // the destination root's stamped sibling, for copy-if-newer with a stamp
     FolderCache source;
     FolderCache destination;
-    FolderCache stamped; // opened when first needed
+    FolderCache stamped;  // opened when first needed
+    FolderCache previous; // the item's previous timestamped copy, when unchanged files are linked to it
     platform::FileIdentity sourceRootIdentity{};
     // Destination folders that lie inside the source: left out of the source's walk, or the copy would
     // contain itself.
@@ -94,6 +95,9 @@ struct FolderTurn
     bool sourceListedAhead = false;
     bool destinationListedAhead = false;
     bool stopped = false;
+    // Destination entries the mirror replaces at this turn (or, in a preview, would): the source holds
+    // their names as another kind (a file become a folder, or a folder become a file).
+    QSet<QString> replaced;
 
     void SetDestinationEntries(std::vector<platform::DirectoryEntry> entries);
     // What the destination holds under name, as listed, or looked at now when it was not listed.

@@ -47,7 +47,12 @@ class PlannedActions
 public:
     // The following actions belong to a new item.
     void StartItem(const QString &title);
-    PlannedItem &CurrentItem() { return items_.back(); }
+    PlannedItem &CurrentItem()
+    {
+        if (items_.empty())
+            StartItem(QString());
+        return items_.back();
+    }
 
     // folder: the full path of the folder, without a trailing "/". reason: why it could not be read.
     void Add(PlannedKind kind, const QString &folder, const QString &name, quint64 size,

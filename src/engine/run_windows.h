@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/deletion_guard.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +49,9 @@ public:
     virtual void ShowReport(const QStringList &lines) = 0;
     // Hides the group editor's Stop button when the editor is on screen.
     virtual void HideEditorStopButton() = 0;
+    // The deletion guard's question, over the group editor when it is on screen, else the main window.
+    virtual DeletionGuardAnswer AskDeletionGuard(const QString &itemTitle, quint64 toTrash,
+                                                 quint64 inBackup) = 0;
 };
 
 } // namespace tessel::engine

@@ -6,6 +6,7 @@
 #include "common/system_error.h"
 #include "engine/external_program_items.h"
 #include "engine/runs_destination_lock.h"
+#include "engine/stamped_copy_removal.h"
 #include "log/backup_log.h"
 #include "log/developer_log.h"
 #include "log/log_text.h"
@@ -168,6 +169,18 @@ void BackupRuns::RunGroupItems(tbackupgroup &group, bool forcepropagate, bool fo
     }
 }
 
+void BackupRuns::SetUpEngineFor(const titemrecord &item, bool preview)
+{
+    engine_.SetLinkUnchangedCopies(state_.linkunchangedcopies);
+    DeletionPhase::GuardQuestion question;
+    if (!preview) {
+        question = [this, item](quint64 toTrash, quint64 inBackup) {
+            return AnswerDeletionGuard(item, toTrash, inBackup);
+        };
+    }
+    engine_.SetDeletionGuard(state_.deletionguardpercent, std::move(question));
+}
+
 void BackupRuns::RunItem(titemrecord &item, bool forcepropagate, bool forcetimestamp)
 {
     if (item.executefile) {
@@ -177,11 +190,22 @@ void BackupRuns::RunItem(titemrecord &item, bool forcepropagate, bool forcetimes
         if (!destination.Held())
             return;
         const quint8 propagate = forcepropagate ? quint8(propagateonce) : quint8(item.propagatedeletions);
+        const truncounters &counters = run_.counters;
+        const quint64 failedBefore = counters.filesfailed + counters.foldersfailed;
+        SetUpEngineFor(item, false);
         engine_.process(item.source, item.dest, item.btype, item.recurse, propagate,
                         item.keeppreviousversions || forcetimestamp, forcetimestamp);
         // A mirror cut short has not had its one run: it runs again next time.
         if (run_.counters.stoprequested)
             return;
+        // Old copies go only after a run of the item that is complete: a copy that failed half-way must
+        // not cost an older one that has the file.
+        const bool complete =
+            !counters.stoprequested && counters.filesfailed + counters.foldersfailed == failedBefore;
+        if (complete && !engine_.stampedrootmade().isEmpty())
+            RemoveOldStampedCopies(engine_.stampedrootmade(),
+                                   RetentionRule{item.keepatmost, item.thinoutcopies}, CurrentDateTime(),
+                                   log_, run_.counters, engine_.writtenfilesystems());
     }
     if (item.propagatedeletions == propagateonce) {
         item.propagatedeletions = nopropagate;
@@ -215,6 +239,94 @@ DestinationLock BackupRuns::TakeDestination(const QString &destination)
     }
     view_.SetLabelText(RunLabel::filelabel, QString(), QString());
     return lock;
+}
+
+DeletionGuardAnswer BackupRuns::AnswerDeletionGuard(const titemrecord &item, quint64 toTrash,
+                                                    quint64 inBackup)
+{
+    truncounters &counters = run_.counters;
+    if (state_.unattendedrun) {
+        // Nobody to ask: the item fails, and the run's report on standard error says why.
+        const QString failure = DeletionGuardFailure(item.title, toTrash, inBackup);
+        ++counters.foldersfailed;
+        counters.failedentries.append(failure);
+        log_.writelog(failure);
+        return DeletionGuardAnswer::Keep;
+    }
+    const DeletionGuardAnswer answer = windows_.AskDeletionGuard(item.title, toTrash, inBackup);
+    if (answer != DeletionGuardAnswer::Delete)
+        log_.writelog(DeletionGuardKeptLine(item.title, toTrash, inBackup));
+    if (answer == DeletionGuardAnswer::Preview)
+        previewsrequested_.push_back(item);
+    return answer;
+}
+
+bool BackupRuns::StartPreview()
+{
+    if (run_.backingup) {
+        view_.busybeep();
+        return false;
+    }
+    run_.counters.ResetForRun();
+    run_.counters.latestonly = false;
+    run_.backingup = true;
+    managepriority();
+    view_.SetQuitCaption(kStopCaption);
+    windows_.SetPauseButtonsVisible(true);
+    return true;
+}
+
+void BackupRuns::PreviewOneItem(const titemrecord &item, PlannedActions &plan)
+{
+    plan.StartItem(item.title);
+    if (item.executefile)
+        return;
+    SetUpEngineFor(item, true);
+    engine_.SetPlan(&plan, false);
+    engine_.process(item.source, item.dest, item.btype, item.recurse, quint8(item.propagatedeletions),
+                    item.keeppreviousversions, false);
+    engine_.SetPlan(nullptr, true);
+}
+
+void BackupRuns::EndPreview(PlannedActions &plan)
+{
+    // A preview is no run: nothing of it is counted, logged or kept for the next summary.
+    plan.stopped = run_.counters.stoprequested;
+    run_.counters.ResetForRun();
+    windows_.SetPauseButtonsVisible(false);
+    run_.backingup = false;
+    ClearRunLabels();
+    view_.SetQuitCaption(kQuitCaption);
+    platform::SetProcessPriority(platform::ProcessPriority::High);
+}
+
+std::optional<PlannedActions> BackupRuns::PreviewGroup(int index)
+{
+    if (index < 0 || index >= state_.groupcount || state_.IsRegistryEntry(index) || !StartPreview())
+        return std::nullopt;
+    const tbackupgroup &group = state_.groups[size_t(index)];
+    const QString grouptitle = group.empty() ? QString() : group.front().title;
+    PlannedActions plan;
+    for (size_t position = 1; position < group.size() && !run_.counters.stoprequested; ++position) {
+        if (!group[position].itemenabled)
+            continue;
+        view_.SetLabelText(RunLabel::itemlabel, QStringLiteral("Item: ") + grouptitle +
+                                                    QStringLiteral(" - ") + group[position].title);
+        PreviewOneItem(group[position], plan);
+    }
+    EndPreview(plan);
+    return plan;
+}
+
+std::optional<PlannedActions> BackupRuns::PreviewItem(const titemrecord &item)
+{
+    if (!StartPreview())
+        return std::nullopt;
+    view_.SetLabelText(RunLabel::itemlabel, QStringLiteral("Item: ") + item.title);
+    PlannedActions plan;
+    PreviewOneItem(item, plan);
+    EndPreview(plan);
+    return plan;
 }
 
 bool BackupRuns::RunRegistryBackup()
@@ -273,12 +385,7 @@ void BackupRuns::afterbackingup(backuptype kind, const QString &name)
     const bool registryrun = std::exchange(registryrun_, false);
     windows_.SetPauseButtonsVisible(false);
     run_.backingup = false;
-
-    view_.SetCopyingLabelVisible(false);
-    view_.SetLabelText(RunLabel::filelabel, QString(), QString());
-    view_.SetLabelText(RunLabel::numfileslabel, QString());
-    view_.SetLabelText(RunLabel::itemlabel, QString());
-    view_.SetProgress(0);
+    ClearRunLabels();
 
     truncounters &counters = run_.counters;
     const QString summary = BuildSummaryLine(kind, VisibleText(name), counters);
@@ -306,6 +413,18 @@ void BackupRuns::afterbackingup(backuptype kind, const QString &name)
     state_.latestonlyrequested = false;
     if (counters.filesfailed > 0 || counters.foldersfailed > 0)
         windows_.ShowReport(BuildReportLines(counters.failedentries));
+    for (const titemrecord &item : std::exchange(previewsrequested_, {}))
+        if (previewrequestobserver_)
+            previewrequestobserver_(item);
+}
+
+void BackupRuns::ClearRunLabels()
+{
+    view_.SetCopyingLabelVisible(false);
+    view_.SetLabelText(RunLabel::filelabel, QString(), QString());
+    view_.SetLabelText(RunLabel::numfileslabel, QString());
+    view_.SetLabelText(RunLabel::itemlabel, QString());
+    view_.SetProgress(0);
 }
 
 void BackupRuns::pausebuttonClick(RunWindowOwner owner)

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace tessel {
@@ -63,6 +64,11 @@ public:
     // where a "propagate once" setting is used up.
     void backuponeitem(titemrecord &item, RunWindowOwner caller, bool forcepropagate, bool forcetimestamp);
 
+    // The previews: the walk of one group's enabled copy items, or of one item, with writes off. They
+    // show progress and stop like a run; nothing while a run goes on (a beep) or for the registry entry.
+    std::optional<PlannedActions> PreviewGroup(int index);
+    std::optional<PlannedActions> PreviewItem(const titemrecord &item);
+
     void beforebackingup();
     void afterbackingup(backuptype kind, const QString &name);
 
@@ -91,6 +97,11 @@ public:
     }
     // Called when a run changes the settings: an item's "only once" used up.
     void SetSettingsChanged(std::function<void()> changed) { settingschanged_ = std::move(changed); }
+    // Told after a run's end of each item whose preview the user asked for at the deletion guard.
+    void SetPreviewRequestObserver(std::function<void(const titemrecord &)> observer)
+    {
+        previewrequestobserver_ = std::move(observer);
+    }
     // Told at every run end, before any window opens.
     void SetRunEndObserver(std::function<void(const RunEnd &)> observer)
     {
@@ -109,6 +120,15 @@ private:
     DestinationLock TakeDestination(const QString &destination);
     // The registry entry's backup into its destination; false when no ERUNT.EXE was found.
     bool RunRegistryBackup();
+    // What a mirror whose deletions the guard holds does: unattended, a failure; else the user's answer.
+    DeletionGuardAnswer AnswerDeletionGuard(const titemrecord &item, quint64 toTrash, quint64 inBackup);
+    // The engine's settings from the options, before an item's walk.
+    void SetUpEngineFor(const titemrecord &item, bool preview);
+    bool StartPreview();
+    void EndPreview(PlannedActions &plan);
+    void PreviewOneItem(const titemrecord &item, PlannedActions &plan);
+    // Resets the run's labels, progress and buttons once it has ended.
+    void ClearRunLabels();
 
     ProgramState &state_;
     RunState &run_;
@@ -122,6 +142,8 @@ private:
     std::function<void(const QStringList &)> reportoutput_;
     std::function<void()> settingschanged_;
     std::function<void(const RunEnd &)> runendobserver_;
+    std::function<void(const titemrecord &)> previewrequestobserver_;
+    std::vector<titemrecord> previewsrequested_;
     QDateTime runstarted_;
 };
 

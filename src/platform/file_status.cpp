@@ -8,6 +8,7 @@
 #include <limits>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace tessel::platform {
 
@@ -59,6 +60,17 @@ std::optional<FileStatus> StatOfDescriptor(int fd, int *error)
         return std::nullopt;
     }
     return StatusOf(info);
+}
+
+int CanOpenForReadingAt(int folder, const QString &name)
+{
+    // Non-blocking, so that a FIFO put in the file's place cannot hold the caller.
+    const int fd = ::openat(folder, EncodeFileName(name).constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
 }
 
 std::optional<FileStatus> StatNoFollow(const QString &path, int *error)

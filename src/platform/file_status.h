@@ -41,6 +41,10 @@ std::optional<FileStatus> StatAt(int folder, const QString &name, int *error = n
 // The status of what fd holds.
 std::optional<FileStatus> StatOfDescriptor(int fd, int *error = nullptr);
 
+// Whether name inside folder, never followed when it is a link, can be opened for reading now: 0 or the
+// errno a copy would meet.
+int CanOpenForReadingAt(int folder, const QString &name);
+
 bool IsRealFolder(const QString &path); // a directory, not a link to one
 
 // The last-write time as the packed local date-time of FAT and DOS (two-second resolution), compared as an

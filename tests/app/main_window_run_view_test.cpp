@@ -109,7 +109,7 @@ TEST_F(MainWindowRunView, DeepDeletionLaysOutTheFileLabelOnlyWhenServed)
     EXPECT_EQ(counters.foldersdeleted, 250u);
     EXPECT_EQ(hints.count, 0);
 
-    // Served once, the label takes only the newest text: the file loop cleared it after the deletions.
+    // Served once, the label takes only the newest text: the item's end cleared it after the deletions.
     form.ProcessPendingMessages();
     EXPECT_LE(hints.count, 1);
     EXPECT_EQ(form.filelabel->text(), QString());

@@ -166,7 +166,9 @@ TEST_F(DeletionPropagation, StopInTheMiddleLeavesTheRest)
     EXPECT_LT(h.counters.filesdeleted, 10u);
     EXPECT_EQ(h.counters.foldersdeleted, 0u);
     EXPECT_EQ(Out().count(QStringLiteral("Old")), 1u);
-    EXPECT_EQ(h.counters.filescopied, 0u);
+    // The mirror deletes once the walk has ended (the deletion guard sees the whole item first): the
+    // one new file, Report.doc, was copied before Stop was pressed.
+    EXPECT_EQ(h.counters.filescopied, 1u);
 }
 
 TEST_F(DeletionPropagation, ReadOnlyFoldersInsideADeletedTreeGoToo)

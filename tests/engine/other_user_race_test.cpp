@@ -122,7 +122,13 @@ protected:
                 // A quick other user: once the run has given the sign, it waits a moment for the swap
                 // wherever it lets the window's messages run, as it would for a click on Pause.
                 int waited = 0;
+                bool deleting = false;
                 h.view.onPump = [&] {
+                    // A mirror deletes after its walk: its deletions get a wait of their own.
+                    if (!deleting && h.counters.filesdeleted > 0) {
+                        deleting = true;
+                        waited = 0;
+                    }
                     if (waited < 200 && !other.WaitForSwap(5))
                         waited += 5;
                 };

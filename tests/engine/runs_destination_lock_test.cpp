@@ -97,9 +97,9 @@ TEST_F(DestinationRuns, AMirrorStoppedHalfWayKeepsItsOneRun)
     EXPECT_EQ(h.run.counters.filescopied, 1u);
     EXPECT_EQ(Item().propagatedeletions, propagateonce);
     ASSERT_EQ(h.printed.size(), 1);
+    // A mirror deletes once its walk has ended: Stop came before.
     const QString expected =
-        QStringLiteral("Backed up Group \"Docs\" - 1 file copied, 0 skipped, 0 failed. \r"
-                       "0 folders and 1 file deleted from the destination.\r") +
+        QStringLiteral("Backed up Group \"Docs\" - 1 file copied, 0 skipped, 0 failed. \r") +
         engine::StoppedRunText();
     EXPECT_EQ(h.printed[0].toStdString(), expected.toStdString());
 }

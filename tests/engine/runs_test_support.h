@@ -50,6 +50,13 @@ public:
         order.append(QStringLiteral("report"));
     }
     void HideEditorStopButton() override { ++editorStopHidden; }
+    engine::DeletionGuardAnswer AskDeletionGuard(const QString &itemTitle, quint64 toTrash,
+                                                 quint64 inBackup) override
+    {
+        guardQuestions.append(itemTitle + QLatin1Char(' ') + QString::number(toTrash) + QLatin1Char('/') +
+                              QString::number(inBackup));
+        return guardAnswer;
+    }
 
     bool pauseVisible() const { return !pauseVisibleHistory.empty() && pauseVisibleHistory.back(); }
 
@@ -63,6 +70,8 @@ public:
     std::vector<QStringList> reports;
     QStringList order;
     int editorStopHidden = 0;
+    QStringList guardQuestions; // "title toTrash/inBackup", one per question asked
+    engine::DeletionGuardAnswer guardAnswer = engine::DeletionGuardAnswer::Keep;
 };
 
 // A program state with groups, the run state, both recorders, a backup log in a temporary folder and
