@@ -132,6 +132,7 @@ public:
     QAction *Editbackupgroup1 = nullptr;
     QAction *deletegroupitem = nullptr;
     QAction *Runthisbackupgroupnow1 = nullptr;
+    QAction *Previewthisbackupgroup1 = nullptr;
     QAction *N4 = nullptr;
     QAction *Runthisbackupgroupnowwithsynch1 = nullptr;
     QAction *N5 = nullptr;
@@ -152,6 +153,11 @@ public:
     void pausebuttonClick();
     void quitbuttonClick();
     void Runthisbackupgroupnow1Click(int tag);
+    // "Preview this backup group": what a run would do, then the run itself when the user chooses Run.
+    void Previewthisbackupgroup1Click();
+    // The preview of one item (from the group editor, or asked for at the deletion guard) over the
+    // window in front; true when the user chose Run.
+    bool PreviewItemOf(const titemrecord &item);
     // "Schedule this backup group…": the schedule window for the selected group.
     void Schedulethisbackupgroup1Click();
     void High1Click();

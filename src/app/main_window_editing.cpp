@@ -222,6 +222,7 @@ void TForm1::addbuttonClick(bool editing)
         RunItemOf(RowOfGroupKey(key), item, engine::RunWindowOwner::groupeditor, forcepropagate,
                   forcetimestamp);
     };
+    context.previewitem = [this](const titemrecord &item) { return Runs().PreviewItem(item); };
     context.pause = [this] { Runs().pausebuttonClick(engine::RunWindowOwner::groupeditor); };
     context.stop = [this] { Runs().stopbuttonClick(); };
     dialogs::Teditform editor(context, this);

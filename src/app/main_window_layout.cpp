@@ -153,6 +153,9 @@ void TForm1::CreateMenus()
 
     PopupMenu1 = new QMenu(this);
     Runthisbackupgroupnow1 = PopupMenu1->addAction(QStringLiteral("Run this backup group now"));
+    Previewthisbackupgroup1 = PopupMenu1->addAction(QStringLiteral("Preview this backup group"));
+    Previewthisbackupgroup1->setToolTip(
+        QStringLiteral("Show what a run would copy and delete, changing nothing"));
     N4 = PopupMenu1->addSeparator();
     Runthisbackupgroupnowwithsynch1 =
         PopupMenu1->addAction(QStringLiteral("Run this backup group now, with synchronizing"));
@@ -165,6 +168,7 @@ void TForm1::CreateMenus()
     Schedulethisbackupgroup1->setToolTip(QStringLiteral("Run the group by itself every hour, day or week"));
     PopupMenu1->setToolTipsVisible(true);
     connect(Runthisbackupgroupnow1, &QAction::triggered, this, [this] { Runthisbackupgroupnow1Click(1); });
+    connect(Previewthisbackupgroup1, &QAction::triggered, this, &TForm1::Previewthisbackupgroup1Click);
     connect(Runthisbackupgroupnowwithsynch1, &QAction::triggered, this,
             [this] { Runthisbackupgroupnow1Click(2); });
     connect(Runthisbackupgroupnowwithtimestamp1, &QAction::triggered, this,

@@ -98,6 +98,7 @@ void TForm1::ShowGroupMenu(const QPoint &globalPosition)
 {
     const bool ordinaryGroup = !state_.IsRegistryEntry(groupslb->currentRow());
     N4->setVisible(ordinaryGroup);
+    Previewthisbackupgroup1->setVisible(ordinaryGroup);
     Runthisbackupgroupnowwithsynch1->setVisible(ordinaryGroup);
     Runthisbackupgroupnowwithtimestamp1->setVisible(ordinaryGroup);
     // The registry backup needs ERUNT, a Windows program: it is no run for a timer.

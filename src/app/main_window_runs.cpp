@@ -4,6 +4,7 @@
 
 #include "common/messages.h"
 #include "dialogs/form_run_windows.h"
+#include "dialogs/preview_form.h"
 #include "engine/runs_backup_runs.h"
 #include "log/backup_log.h"
 #include "platform/process_priority.h"
@@ -22,6 +23,38 @@ void TForm1::CreateRuns()
                                                             [this] { return state_.mainfontsize; });
     runs_ = std::make_unique<engine::BackupRuns>(state_, runstate_, *this, *runwindows_, *backuplog_);
     runs_->SetSettingsChanged([this] { SettingsChanged(); });
+    // "Preview" at the deletion guard: the item's preview once the run and its windows are done with.
+    runs_->SetPreviewRequestObserver([this](const titemrecord &item) {
+        QTimer::singleShot(0, this, [this, copy = titemrecord(item)]() mutable {
+            if (!runstate_.backingup && PreviewItemOf(copy))
+                RunItemOf(-1, copy, engine::RunWindowOwner::mainwindow, false, false);
+        });
+    });
+}
+
+bool TForm1::PreviewItemOf(const titemrecord &item)
+{
+    std::optional<engine::PlannedActions> plan = Runs().PreviewItem(item);
+    if (!plan)
+        return false;
+    QWidget *front = QApplication::activeModalWidget();
+    return dialogs::ShowPreview(front ? front : this,
+                                QStringLiteral("backup item \"") + item.title + QLatin1Char('"'),
+                                std::move(*plan), state_.mainfontsize);
+}
+
+void TForm1::Previewthisbackupgroup1Click()
+{
+    if (RefusedWhileModalWindowOpen())
+        return;
+    const int row = groupslb->currentRow();
+    std::optional<engine::PlannedActions> plan = Runs().PreviewGroup(row);
+    if (!plan)
+        return;
+    const QString title = state_.groups[size_t(row)].front().title;
+    if (dialogs::ShowPreview(this, QStringLiteral("backup group \"") + title + QLatin1Char('"'),
+                             std::move(*plan), state_.mainfontsize))
+        Runthisbackupgroupnow1Click(1);
 }
 
 engine::BackupRuns &TForm1::Runs()

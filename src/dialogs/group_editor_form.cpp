@@ -178,6 +178,9 @@ void Teditform::CreateMenu()
     Deleteitem1 = PopupMenu1->addAction(QStringLiteral("Delete item"));
     PopupMenu1->addSeparator();
     Runthisbackupitemnow1 = PopupMenu1->addAction(QStringLiteral("Run this backup item now"));
+    Previewthisbackupitem1 = PopupMenu1->addAction(QStringLiteral("Preview this backup item"));
+    Previewthisbackupitem1->setToolTip(
+        QStringLiteral("Show what a run would copy and delete, changing nothing"));
     Backuptoarchive1 = PopupMenu1->addAction(QStringLiteral("Backup to archive"));
     PopupMenu1->addSeparator();
     Runthisbackupitemnowwithsynch1 =
@@ -196,6 +199,7 @@ void Teditform::CreateMenu()
     connect(Edititem1, &QAction::triggered, this, &Teditform::itemeditbuttonClick);
     connect(Deleteitem1, &QAction::triggered, this, &Teditform::deletebuttonClick);
     connect(Runthisbackupitemnow1, &QAction::triggered, this, [this] { Runthisbackupitemnow1Click(1); });
+    connect(Previewthisbackupitem1, &QAction::triggered, this, &Teditform::Previewthisbackupitem1Click);
     connect(Runthisbackupitemnowwithsynch1, &QAction::triggered, this,
             [this] { Runthisbackupitemnow1Click(2); });
     connect(Runthisbackupitemnowwithtimestamp1, &QAction::triggered, this,

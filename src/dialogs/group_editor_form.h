@@ -1,11 +1,13 @@
 #pragma once
 
 #include "config/program_state.h"
+#include "engine/planned_actions.h"
 #include "engine/run_counters.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -38,6 +40,8 @@ struct GroupEditorContext
     std::function<void()> beep;            // the desktop's beep for a refused command
     // Runs one item of workingitems now (the main window's one-item run, with this editor as caller).
     std::function<void(titemrecord &item, bool forcepropagate, bool forcetimestamp)> runitem;
+    // What a run of one item of workingitems would do (the main window's preview); nothing when refused.
+    std::function<std::optional<engine::PlannedActions>(const titemrecord &item)> previewitem;
     std::function<void()> pause; // the editor's Pause during its run
     std::function<void()> stop;  // the editor's Stop during its run
 };
@@ -87,6 +91,7 @@ public:
     QAction *Edititem1;
     QAction *Deleteitem1;
     QAction *Runthisbackupitemnow1;
+    QAction *Previewthisbackupitem1;
     QAction *Backuptoarchive1;
     QAction *Runthisbackupitemnowwithsynch1;
     QAction *Runthisbackupitemnowwithtimestamp1;
@@ -104,6 +109,7 @@ public:
     void copysyncsettingsbuttonClick();
     // tag 1: as set, 2: with synchronizing, 3: with timestamp and plain copy.
     void Runthisbackupitemnow1Click(int tag);
+    void Previewthisbackupitem1Click();
     void Backuptoarchive1Click();
     void okbuttonClick();
     void cancelbuttonClick();

@@ -11,6 +11,7 @@
 #include "dialogs/item_columns_delegate.h"
 #include "dialogs/item_editor_form.h"
 #include "dialogs/move_form.h"
+#include "dialogs/preview_form.h"
 #include "dialogs/results_form.h"
 #include "engine/external_program_items.h"
 #include "widgets/form_placement.h"
@@ -244,6 +245,33 @@ void Teditform::Runthisbackupitemnow1Click(int tag)
     context_.runitem(item, tag == 2, tag == 3);
     if (item.propagatedeletions == propagateonce)
         item.propagatedeletions = nopropagate;
+}
+
+void Teditform::Previewthisbackupitem1Click()
+{
+    if (RefusedDuringRun())
+        return;
+    const int row = itemslb->currentRow();
+    if (row < 0 || !context_.previewitem)
+        return;
+    std::optional<engine::PlannedActions> plan;
+    {
+        // The preview walks like a run: Stop ends it early.
+        stopbutton->show();
+        runningitem_ = true;
+        const auto finished = qScopeGuard([this] {
+            runningitem_ = false;
+            stopbutton->hide();
+        });
+        plan = context_.previewitem(workingitems_[static_cast<std::size_t>(row)]);
+    }
+    if (!plan)
+        return;
+    const QString what = QStringLiteral("backup item \"") +
+                         workingitems_[static_cast<std::size_t>(row)].title + QLatin1Char('"');
+    if (ShowPreview(this, what, std::move(*plan), context_.state ? context_.state->mainfontsize : 0) &&
+        itemslb->currentRow() == row)
+        Runthisbackupitemnow1Click(1);
 }
 
 void Teditform::Backuptoarchive1Click()

@@ -3,6 +3,7 @@
 #include "common/text_format.h"
 #include "dialogs/form_helpers.h"
 #include "dialogs/preview_model.h"
+#include "dialogs/results_form.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -129,6 +130,13 @@ Tpreviewform::Tpreviewform(const QString &what, engine::PlannedActions plan, QWi
 }
 
 Tpreviewform::~Tpreviewform() = default;
+
+bool ShowPreview(QWidget *owner, const QString &what, engine::PlannedActions plan, int fontsize)
+{
+    Tpreviewform form(what, std::move(plan), owner);
+    SetWindowFontSize(&form, fontsize);
+    return form.exec() == QDialog::Accepted;
+}
 
 void Tpreviewform::ShowChosenKind()
 {

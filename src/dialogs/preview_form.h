@@ -46,4 +46,7 @@ private:
     PreviewModel *model_;
 };
 
+// Shows the preview of what (such as "backup group \"Docs\"") over owner; true when Run was chosen.
+bool ShowPreview(QWidget *owner, const QString &what, engine::PlannedActions plan, int fontsize);
+
 } // namespace tessel::dialogs

@@ -535,10 +535,11 @@ TEST_F(MainWindowEditing, ControlsCanBeReachedAndReadOut)
     EXPECT_TRUE(form.PopupMenu1->isVisible());
     EXPECT_TRUE(form.Runthisbackupgroupnowwithsynch1->isVisible());
     form.PopupMenu1->hide();
-    EXPECT_EQ(menu, (QStringList{"Edit backup group", "-", "Run this backup group now", "-",
-                                 "Run this backup group now, with synchronizing", "-",
-                                 "Run this backup group now, with timestamp and plain copy", "-",
-                                 "Schedule this backup group\u2026", "-", "Delete"}));
+    EXPECT_EQ(menu,
+              (QStringList{"Edit backup group", "-", "Run this backup group now", "Preview this backup group",
+                           "-", "Run this backup group now, with synchronizing", "-",
+                           "Run this backup group now, with timestamp and plain copy", "-",
+                           "Schedule this backup group\u2026", "-", "Delete"}));
 }
 
 // The line a search located is selected in the edit it opened, and in no later one.

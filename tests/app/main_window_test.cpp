@@ -200,6 +200,7 @@ TEST(MainWindow, GroupMenuOffersTheVariantsOnlyForOrdinaryGroups)
         EXPECT_EQ(form.N4->isVisible(), ordinary);
         EXPECT_EQ(form.Runthisbackupgroupnowwithsynch1->isVisible(), ordinary);
         EXPECT_EQ(form.Runthisbackupgroupnowwithtimestamp1->isVisible(), ordinary);
+        EXPECT_EQ(form.Previewthisbackupgroup1->isVisible(), ordinary);
         form.PopupMenu1->hide();
     }
 }
@@ -279,6 +280,39 @@ TEST(MainWindow, AltPPressesPauseWhileItIsShownAndOpensPriorityOtherwise)
     QTest::keyClick(&form, Qt::Key_P, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.Priority1->isVisible(); }, 5000));
     form.Priority1->hide();
+}
+
+TEST(MainWindow, GroupPreviewChangesNothingAndItsRunButtonStartsTheRealRun)
+{
+    test::ScriptedMessages messages;
+    RunFixture tree;
+    PreparedDataFolder folder(tree.Settings());
+    TForm1 form({});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.groupslb->setCurrentRow(1);
+    const QString copy = tree.root.path() + QStringLiteral("/backup/source/sub/two.txt");
+    for (const bool run : {false, true}) {
+        SCOPED_TRACE(run);
+        QStringList summaries;
+        test::ModalWindowAnswerer answerer([&](QDialog *dialog) {
+            if (dialog->objectName() != QLatin1String("previewform"))
+                return dialog->accept();
+            summaries.append(dialog->findChild<QLabel *>()->text());
+            EXPECT_FALSE(QFileInfo::exists(copy)); // the preview has written nothing
+            run ? dialog->accept() : dialog->reject();
+        });
+        form.Previewthisbackupgroup1->trigger();
+        const QStringList titles = answerer.titles;
+        ASSERT_FALSE(summaries.isEmpty());
+        EXPECT_TRUE(summaries.front().startsWith(QStringLiteral("New files to copy: 2 ")))
+            << summaries.front().toStdString();
+        EXPECT_EQ(titles.front(), QStringLiteral("Preview of backup group \"Docs\""));
+        EXPECT_EQ(QFileInfo::exists(copy), run);
+        EXPECT_EQ(titles.contains(QStringLiteral("Backup Results")), run);
+        EXPECT_FALSE(form.runstate().backingup);
+        EXPECT_EQ(form.quitbutton->text(), QStringLiteral("&Quit"));
+    }
 }
 
 TEST(MainWindow, BackupButtonRunsTheCheckedGroupsAndEndsWithTheResults)

@@ -24,9 +24,12 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace tessel::dialogs {
 namespace {
@@ -155,8 +158,9 @@ TEST_F(GroupEditor, ShowsTheGroupInThreeColumnsWithReadableControls)
     for (const QAction *action : form->PopupMenu1->actions())
         menu << (action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(menu, (QStringList{"Edit item", "-", "Delete item", "-", "Run this backup item now",
-                                 "Backup to archive", "-", "Run this backup item now, with synchronizing",
-                                 "-", "Run this backup item now, with timestamp and plain copy", "-",
+                                 "Preview this backup item", "Backup to archive", "-",
+                                 "Run this backup item now, with synchronizing", "-",
+                                 "Run this backup item now, with timestamp and plain copy", "-",
                                  "Duplicate item", "-", "Move to group . . .", "Copy to group . . ."}));
 }
 
@@ -575,6 +579,46 @@ TEST_F(GroupEditor, RunsTheSelectedItemAndRefusesEditingUntilItEnds)
     form.Runthisbackupitemnow1->trigger();
     EXPECT_EQ(runs_.size(), 3u);
     EXPECT_FALSE(form.stopbutton->isVisible());
+    run_.backingup = false;
+}
+
+TEST_F(GroupEditor, PreviewOfTheSelectedItemShowsItsPlanAndRunStartsTheItem)
+{
+    tbackupgroup group{Item("G"), Item("First"), Item("Second")};
+    GroupEditorContext context = Context(true);
+    QStringList previewed;
+    bool stopShownDuringPreview = false;
+    std::optional<Teditform> form;
+    context.previewitem = [&](const titemrecord &item) -> std::optional<engine::PlannedActions> {
+        previewed.append(item.title);
+        stopShownDuringPreview = form->stopbutton->isVisible();
+        engine::PlannedActions plan;
+        plan.StartItem(item.title);
+        plan.Add(engine::PlannedKind::NewFile, QStringLiteral("/src"), QStringLiteral("a.txt"), 10);
+        return plan;
+    };
+    form.emplace(context);
+    form->ShowGroup(group);
+    form->show();
+    form->itemslb->setCurrentRow(1);
+    for (const bool run : {false, true}) {
+        SCOPED_TRACE(run);
+        test::ModalWindowAnswerer answerer(
+            [run](QDialog *dialog) { run ? dialog->accept() : dialog->reject(); });
+        form->Previewthisbackupitem1->trigger();
+        EXPECT_EQ(answerer.titles, QStringList{QStringLiteral("Preview of backup item \"Second\"")});
+        EXPECT_TRUE(stopShownDuringPreview);
+        EXPECT_FALSE(form->stopbutton->isVisible());
+        EXPECT_EQ(runs_.size(), run ? 1u : 0u);
+        if (run) {
+            EXPECT_EQ(runs_.front(), (Run{"Second", false, false}));
+        }
+    }
+    EXPECT_EQ(previewed, QStringList({QStringLiteral("Second"), QStringLiteral("Second")}));
+    // While a run goes on the preview only beeps.
+    run_.backingup = true;
+    form->Previewthisbackupitem1->trigger();
+    EXPECT_EQ(previewed.size(), 2);
     run_.backingup = false;
 }
 

@@ -127,6 +127,31 @@ private:
     QTimer timer_;
 };
 
+// Hands every modal dialog that opens while it lives to answer (which reads it, then accepts or rejects
+// it), and keeps each one's caption in titles.
+class ModalWindowAnswerer : public QObject
+{
+public:
+    explicit ModalWindowAnswerer(std::function<void(QDialog *)> answer)
+        : answer_(std::move(answer))
+    {
+        timer_.setInterval(10);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (dialog && dialog->isVisible()) {
+                titles.append(dialog->windowTitle());
+                answer_(dialog);
+            }
+        });
+        timer_.start();
+    }
+    QStringList titles;
+
+private:
+    std::function<void(QDialog *)> answer_;
+    QTimer timer_;
+};
+
 // A screen reader's or an automation tool's "press": it reaches a button even behind a modal window,
 // which mouse and keyboard cannot. The press is an animated click that lands a moment later.
 inline void PressAsAssistiveTool(QAbstractButton *button)
