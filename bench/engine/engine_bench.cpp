@@ -5,9 +5,13 @@
 //   engine_bench run <source> <dest> <copytype> <propagate> [flush]
 //                                                  flush: then syncfs what was written, as a run's end does;
 //                                                  TESSEL_WORKERS sets the workers, as for the program
-//   engine_bench touch <folder> <percent>          newer times on every n-th file
+//   engine_bench stamped <source> <dest> <link> <n>  a plain copy into a new timestamped folder, stamped n
+//                                                  hours after a fixed moment; link 1 links the files
+//                                                  unchanged since the previous one, 0 copies them all
+//   engine_bench touch <folder> <percent> [offset] newer times on every n-th file (from the offset-th)
 //   engine_bench delete <folder> <percent>         removes every n-th file
 //   engine_bench stat <folder>...                  one lstat per entry, the floor of a re-run
+#include "common/clock.h"
 #include "engine/folder_engine.h"
 #include "engine/runs_backup_runs.h"
 #include "log/backup_log.h"
@@ -184,14 +188,14 @@ int Every(const QString &percentText)
     return percent <= 0 ? 0 : 100 / percent;
 }
 
-int Touch(const QString &root, const QString &percentText)
+int Touch(const QString &root, const QString &percentText, int offset)
 {
     // Ten seconds past the file's own time at least, so that every touch is newer than the last copy
     // even when runs follow each other within the two seconds a packed age resolves.
     const int every = Every(percentText);
     quint64 index = 0;
     ForEachFile(root, [&](const QString &path) {
-        if (!every || index++ % quint64(every) != 0)
+        if (!every || index++ % quint64(every) != quint64(offset % every))
             return;
         const QByteArray name = platform::EncodeFileName(path);
         struct stat info;
@@ -227,15 +231,34 @@ int Stat(const QStringList &roots)
     return 0;
 }
 
-int Run(const QStringList &arguments)
+// One engine as a run has it, its log beside the destination (removed when done), with the workers
+// TESSEL_WORKERS asks for.
+struct BenchEngine
 {
+    explicit BenchEngine(const QString &destination)
+        : log(destination + QStringLiteral(".bench-log.txt"), false)
+        , folderEngine(counters, view, log)
+    {
+        bool given = false;
+        const int workers = qEnvironmentVariableIntValue(engine::kWorkersVariable, &given);
+        folderEngine.SetWorkers(given ? workers : engine::kDefaultWorkers);
+    }
+    ~BenchEngine() { ::unlink(platform::EncodeFileName(log.logfilename()).constData()); }
+
     engine::truncounters counters;
     CountingRunView view;
-    BackupLog log(arguments.at(1) + QStringLiteral(".bench-log.txt"), false);
-    engine::FolderEngine folderEngine(counters, view, log);
-    bool given = false;
-    const int workers = qEnvironmentVariableIntValue(engine::kWorkersVariable, &given);
-    folderEngine.SetWorkers(given ? workers : engine::kDefaultWorkers);
+    BackupLog log;
+    engine::FolderEngine folderEngine;
+};
+
+int Run(const QStringList &arguments)
+{
+    BenchEngine bench(arguments.at(1));
+    engine::truncounters &counters = bench.counters;
+    CountingRunView &view = bench.view;
+    engine::FolderEngine &folderEngine = bench.folderEngine;
+    // Mirrors count what they would delete before deleting, as the program's runs do.
+    folderEngine.SetDeletionGuard(50, nullptr);
     QElapsedTimer timer;
     timer.start();
     folderEngine.process(arguments.at(0), arguments.at(1), quint8(arguments.at(2).toInt()), true,
@@ -264,12 +287,31 @@ int Run(const QStringList &arguments)
                  static_cast<unsigned long long>(counters.filesdeleted),
                  static_cast<unsigned long long>(counters.foldersdeleted),
                  static_cast<unsigned long long>(view.pumps), usage.ru_maxrss);
-    ::unlink(platform::EncodeFileName(log.logfilename()).constData());
     // A benchmark that failed measured something else: say what, so that it can be put right.
     for (qsizetype i = 0; i < qMin<qsizetype>(counters.failedentries.size(), 5); ++i)
         std::fprintf(
             stderr, "failed: %s\n",
             qPrintable(QString(counters.failedentries[i]).replace(QLatin1Char('\r'), QLatin1Char(' '))));
+    return counters.filesfailed + counters.foldersfailed == 0 ? 0 : 1;
+}
+
+int Stamped(const QStringList &arguments)
+{
+    // Each run an hour after the one before, so that every run has a stamp of its own however fast.
+    const QDateTime moment =
+        QDateTime(QDate(2024, 3, 1), QTime(8, 0)).addSecs(3600 * arguments.at(3).toInt());
+    SetClockForTesting([moment] { return moment; });
+    BenchEngine bench(arguments.at(1));
+    const engine::truncounters &counters = bench.counters;
+    engine::FolderEngine &folderEngine = bench.folderEngine;
+    folderEngine.SetLinkUnchangedCopies(arguments.at(2) == QLatin1String("1"));
+    QElapsedTimer timer;
+    timer.start();
+    folderEngine.process(arguments.at(0), arguments.at(1), 0, true, 0, true, false);
+    std::printf("%.3f s, copied %llu (%llu bytes), failed %llu\n", double(timer.nsecsElapsed()) / 1e9,
+                static_cast<unsigned long long>(counters.filescopied),
+                static_cast<unsigned long long>(counters.bytescopied),
+                static_cast<unsigned long long>(counters.filesfailed + counters.foldersfailed));
     return counters.filesfailed + counters.foldersfailed == 0 ? 0 : 1;
 }
 
@@ -285,12 +327,14 @@ int main(int argc, char **argv)
     if (command == QLatin1String("run") &&
         (arguments.size() == 4 || (arguments.size() == 5 && arguments[4] == QLatin1String("flush"))))
         return Run(arguments);
-    if (command == QLatin1String("touch") && arguments.size() == 2)
-        return Touch(arguments[0], arguments[1]);
+    if (command == QLatin1String("stamped") && arguments.size() == 4)
+        return Stamped(arguments);
+    if (command == QLatin1String("touch") && (arguments.size() == 2 || arguments.size() == 3))
+        return Touch(arguments[0], arguments[1], arguments.value(2).toInt());
     if (command == QLatin1String("delete") && arguments.size() == 2)
         return Delete(arguments[0], arguments[1]);
     if (command == QLatin1String("stat") && !arguments.isEmpty())
         return Stat(arguments);
-    std::fprintf(stderr, "usage: engine_bench make|run|touch|delete|stat ...\n");
+    std::fprintf(stderr, "usage: engine_bench make|run|stamped|touch|delete|stat ...\n");
     return 2;
 }
