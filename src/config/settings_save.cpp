@@ -11,6 +11,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
@@ -125,6 +126,32 @@ QString KeepConflictFile(const QString &datafilename, const QByteArray &bytes, Q
     return QString();
 }
 
+// An option the file as read lacked stands in the base as what reading it gave (its default), as an
+// item's missing fields do: this program writing that default is no change of its own, and another
+// program's value for it (an older file's first new option, set in the other window) is kept.
+void AddOptionsAsRead(SettingsDocument &base, const SettingsDocument &asRead)
+{
+    const auto sameName = [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    };
+    for (const SettingsSection &section : asRead.sections) {
+        const auto held =
+            std::find_if(base.sections.begin(), base.sections.end(),
+                         [&](const SettingsSection &s) { return sameName(s.name, section.name); });
+        if (held == base.sections.end()) {
+            base.sections.push_back(section);
+            continue;
+        }
+        for (const SettingsEntry &entry : section.entries) {
+            const bool present =
+                std::any_of(held->entries.begin(), held->entries.end(),
+                            [&](const SettingsEntry &e) { return sameName(e.key, entry.key); });
+            if (!present)
+                held->entries.push_back(entry);
+        }
+    }
+}
+
 // Puts the settings text into state's table and options, keeping what is not the file's (its names,
 // the command line, the window's place).
 void AdoptSettings(ProgramState &state, const QByteArray &text)
@@ -181,6 +208,8 @@ SettingsSave SaveSettings(ProgramState &state, const QString &datafilename, Merg
         } else {
             if (!base) {
                 base = ParseSettingsDocument(state.settingsasread);
+                if (state.settingsknown)
+                    AddOptionsAsRead(*base, ParseSettingsDocument(state.settingsbaseline));
                 ours = ParseSettingsDocument(oursText);
             }
             merge = MergeSettings(*base, *ours, othersWrote ? ParseSettingsDocument(onDisk) : *base);

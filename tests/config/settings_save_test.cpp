@@ -107,6 +107,31 @@ TEST_F(SharedSettings, AResetSavedAfterTheWindowAddedAGroupKeepsTheGroup)
     EXPECT_EQ(GroupTitles(timed), GroupTitles(after));
 }
 
+TEST_F(SharedSettings, TheGuardLinkingAndKeptCopiesOfOneProgramSurviveTheOthersSave)
+{
+    ProgramState timed = Program();
+    ProgramState window = Program();
+    window.deletionguardpercent = 80;
+    window.linkunchangedcopies = false;
+    window.groups[2][1].keepatmost = 7;
+    window.groups[2][1].thinoutcopies = true;
+    ASSERT_TRUE(Save(window).saved);
+
+    timed.groups[1][1].propagatedeletions = nopropagate;
+    timed.groups[2][1].keeppreviousversions = true;
+    const SettingsSave save = Save(timed);
+    ASSERT_TRUE(save.saved);
+    EXPECT_TRUE(save.merged);
+    EXPECT_TRUE(save.conflicts.isEmpty()) << save.conflicts.join('\n').toStdString();
+    const ProgramState after = OnDisk();
+    EXPECT_EQ(after.deletionguardpercent, 80);
+    EXPECT_FALSE(after.linkunchangedcopies);
+    EXPECT_EQ(after.groups[2][1].keepatmost, 7);
+    EXPECT_TRUE(after.groups[2][1].thinoutcopies);
+    EXPECT_TRUE(after.groups[2][1].keeppreviousversions);
+    EXPECT_EQ(after.groups[1][1].propagatedeletions, nopropagate);
+}
+
 TEST_F(SharedSettings, TwoWindowsDeletingAGroupEachLoseNeitherDeletion)
 {
     ProgramState first = Program();
