@@ -3,8 +3,8 @@
 // of unfinished comments, 1 MiB of paragraph ends among blanks), of a page that shows one large photo
 // four times at 9000 pixels, and of pages holding one word of 200 kB, 1 MB and 2 MB without a place to
 // break the line, rendered and laid out as the window shows them. The pages are the same on every run.
-#include "help/html_renderer.h"
-#include "help/rich_edit.h"
+#include "help/render/html_renderer.h"
+#include "help/render/rich_edit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

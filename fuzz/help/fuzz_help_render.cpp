@@ -1,6 +1,6 @@
-#include "help/ansi_text.h"
-#include "help/html_renderer.h"
-#include "help/rich_edit.h"
+#include "help/markup/ansi_text.h"
+#include "help/render/html_renderer.h"
+#include "help/render/rich_edit.h"
 
 #include <QApplication>
 #include <QTextEdit>
