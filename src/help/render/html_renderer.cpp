@@ -2,10 +2,10 @@
 
 #include "help/markup/ansi_text.h"
 #include "help/markup/html_entities.h"
+#include "help/markup/text_reading.h"
 #include "help/render/internal/render_state.h"
 #include "help/render/internal/render_structure.h"
 #include "help/render/internal/render_text_tags.h"
-#include "help/markup/text_reading.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -147,7 +147,7 @@ bool RenderTag(RenderState &state, qsizetype &position)
     return true;
 }
 
-// Ends the painting pause however rendering ends.
+// Ends the edit group however rendering ends.
 class UpdateGuard
 {
 public:

@@ -5,8 +5,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAtomicInteger>
 #include <QFontMetrics>
-#include <QGuiApplication>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextImageFormat>
@@ -51,9 +49,10 @@ constexpr qreal kUnwrappedWidth = 1e6;
 
 } // namespace
 
-RichEdit::RichEdit(QTextEdit *edit)
-    : edit_(edit)
-    , cursor_(edit->textCursor())
+RichEdit::RichEdit(QTextDocument &document, const QTextCursor &caret, const RichEditView &view)
+    : document_(&document)
+    , view_(view)
+    , cursor_(caret)
 {
     if (cursor_.hasSelection()) // clearing also drops the caret's own format, so only when needed
         cursor_.clearSelection();
@@ -64,16 +63,21 @@ RichEdit::~RichEdit()
 {
     while (updateDepth_ > 0)
         EndUpdate();
-    if (!edit_)
-        return;
-    cursor_.setCharFormat(insertion_);
-    edit_->setTextCursor(cursor_);
+}
+
+QTextCursor RichEdit::HandBack()
+{
+    while (updateDepth_ > 0)
+        EndUpdate();
+    if (document_)
+        cursor_.setCharFormat(insertion_);
+    return cursor_;
 }
 
 QTextCharFormat RichEdit::DefaultInsertionFormat() const
 {
     QTextCharFormat format;
-    const QFont font = edit_->document()->defaultFont();
+    const QFont font = document_->defaultFont();
     format.setFontFamilies({font.family()});
     format.setFontPointSize(font.pointSizeF() > 0 ? font.pointSizeF() : 10.0);
     return format;
@@ -91,13 +95,13 @@ QTextCharFormat RichEdit::FormatAtCaret() const
 
 qreal RichEdit::PointsToPixels(int points) const
 {
-    return points * edit_->logicalDpiX() / 72.0;
+    return points * view_.dotsPerInch / 72.0;
 }
 
 QString RichEdit::FontName() const
 {
     const QStringList families = insertion_.fontFamilies().toStringList();
-    return families.isEmpty() ? edit_->document()->defaultFont().family() : families.first();
+    return families.isEmpty() ? document_->defaultFont().family() : families.first();
 }
 
 void RichEdit::SetFontName(const QString &name)
@@ -174,7 +178,7 @@ void RichEdit::SetAlignment(ParagraphAlignment alignment)
 
 void RichEdit::AppendLine(const QString &text)
 {
-    QTextCursor end(edit_->document());
+    QTextCursor end(document_.data());
     end.movePosition(QTextCursor::End);
     TextChangedAt(end.position());
     if (!end.block().text().isEmpty())
@@ -236,7 +240,7 @@ int RichEdit::SelStart() const
 
 void RichEdit::SetSelStart(int position)
 {
-    const int last = edit_->document()->characterCount() - 1;
+    const int last = document_->characterCount() - 1;
     position = std::clamp(position, 0, std::max(last, 0));
     if (position == cursor_.position())
         return;
@@ -252,7 +256,7 @@ bool RichEdit::CaretParagraphHasText() const
     const int end = start + block.length() - 1;
     if (blankScan_.paragraphStart != start || blankScan_.scannedTo > end)
         blankScan_ = {start, start, false};
-    const QTextDocument *document = edit_->document();
+    const QTextDocument *document = document_.data();
     while (!blankScan_.hasText && blankScan_.scannedTo < end) {
         if (!IsBlank(document->characterAt(blankScan_.scannedTo)))
             blankScan_.hasText = true;
@@ -270,7 +274,7 @@ void RichEdit::TextChangedAt(int position)
 
 qreal RichEdit::LineWidth() const
 {
-    const QTextDocument *document = edit_->document();
+    const QTextDocument *document = document_.data();
     const qreal textWidth = document->textWidth();
     if (textWidth <= 0)
         return kUnwrappedWidth;
@@ -295,11 +299,9 @@ RichEdit::CaretLineSpan RichEdit::CaretLineInParagraph() const
         if (line.isValid())
             return spanOf(line);
     }
-    QTextLayout layout(block.text(), edit_->document()->defaultFont(), edit_->viewport());
+    QTextLayout layout(block.text(), document_->defaultFont(), LayoutDevice());
     layout.setFormats(block.textFormats());
-    QTextOption option = edit_->document()->defaultTextOption();
-    option.setWrapMode(edit_->wordWrapMode());
-    layout.setTextOption(option);
+    layout.setTextOption(document_->defaultTextOption());
     const qreal width = LineWidth();
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
@@ -327,7 +329,7 @@ bool RichEdit::CaretLineBlank() const
         return false;
     const CaretLineSpan span = CaretLineInParagraph();
     const QTextBlock block = cursor_.block();
-    const QTextDocument *document = edit_->document();
+    const QTextDocument *document = document_.data();
     for (int i = 0; i < span.length; ++i) {
         if (!IsBlank(document->characterAt(block.position() + span.start + i)))
             return false;
@@ -357,7 +359,7 @@ void RichEdit::InsertText(const QString &insertedText)
 
 void RichEdit::SettleEmptyParagraph()
 {
-    if (edit_ && cursor_.block().length() == 1 && cursor_.blockCharFormat() != insertion_)
+    if (document_ && cursor_.block().length() == 1 && cursor_.blockCharFormat() != insertion_)
         cursor_.setBlockCharFormat(insertion_);
 }
 
@@ -375,7 +377,7 @@ void RichEdit::InsertPicture(const QImage &image)
     TextChangedAt(cursor_.position());
     static QAtomicInteger<quint64> pictureCount;
     const QString name = QStringLiteral("tessel-picture:%1").arg(pictureCount.fetchAndAddRelaxed(1) + 1);
-    edit_->document()->addResource(QTextDocument::ImageResource, QUrl(name), QVariant(image));
+    document_->addResource(QTextDocument::ImageResource, QUrl(name), QVariant(image));
     QTextImageFormat format;
     format.setName(name);
     format.setWidth(image.width());
@@ -385,36 +387,41 @@ void RichEdit::InsertPicture(const QImage &image)
 
 int RichEdit::ClientWidth() const
 {
-    return edit_->viewport()->width();
+    return view_.client.width();
 }
 
 int RichEdit::ClientHeight() const
 {
-    return edit_->viewport()->height();
+    return view_.client.height();
+}
+
+// Text is measured as the document's own layout measures it.
+QPaintDevice *RichEdit::LayoutDevice() const
+{
+    return document_->documentLayout()->paintDevice();
 }
 
 qreal RichEdit::InsertionAdvance(QChar c) const
 {
-    const QFont font = insertion_.font().resolve(edit_->document()->defaultFont());
-    return QFontMetricsF(font, edit_->viewport()).horizontalAdvance(c);
+    const QFont font = insertion_.font().resolve(document_->defaultFont());
+    QPaintDevice *device = LayoutDevice();
+    return (device ? QFontMetricsF(font, device) : QFontMetricsF(font)).horizontalAdvance(c);
 }
 
 int RichEdit::WindowColor() const
 {
-    return FromQColor(edit_->palette().color(QPalette::Base));
+    return FromQColor(view_.window);
 }
 
 int RichEdit::WindowTextColor() const
 {
-    return FromQColor(edit_->palette().color(QPalette::Text));
+    return FromQColor(view_.windowText);
 }
 
 void RichEdit::BeginUpdate()
 {
     if (updateDepth_++ > 0)
         return;
-    updatesWereEnabled_ = edit_->updatesEnabled();
-    edit_->setUpdatesEnabled(false);
     cursor_.beginEditBlock();
 }
 
@@ -424,8 +431,6 @@ void RichEdit::EndUpdate()
         return;
     SettleEmptyParagraph();
     cursor_.endEditBlock();
-    if (edit_)
-        edit_->setUpdatesEnabled(updatesWereEnabled_);
 }
 
 void RichEdit::Clear()
@@ -433,10 +438,10 @@ void RichEdit::Clear()
     // Clearing the document inside an open edit block would leave the block unbalanced.
     if (updateDepth_ > 0)
         cursor_.endEditBlock();
-    edit_->document()->clear();
+    document_->clear();
     blankScan_ = {};
     unbroken_ = 0;
-    cursor_ = QTextCursor(edit_->document());
+    cursor_ = QTextCursor(document_.data());
     if (updateDepth_ > 0)
         cursor_.beginEditBlock();
     insertion_ = DefaultInsertionFormat();

@@ -2,30 +2,45 @@
 
 #include "help/markup/rich_edit_attributes.h"
 
+#include <QColor>
 #include <QImage>
 #include <QPointer>
+#include <QSize>
 #include <QTextCharFormat>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QTextDocument>
 
-// The rich-edit operations the help renderer works with, over a QTextEdit. A "paragraph" is a block of
-// the document; a "display line" is one line of a paragraph as wrapped at the control's width. Sizes and
-// indents are points and colours 0x00BBGGRR integers; they become Qt values only here.
+// The rich-edit operations the help renderer works with, over a text document. A "paragraph" is a block
+// of the document; a "display line" is one line of a paragraph as wrapped at the document's text width.
+// Sizes and indents are points and colours 0x00BBGGRR integers; they become Qt values only here.
 //
-// Make one for a batch of operations: it takes the caret and the insertion attributes from the control
-// when it is made and hands them back when it is destroyed, so the control's own caret, painting and
-// signals stay out of the way while thousands of runs go in.
+// Make one for a batch of operations: it takes the caret and the insertion attributes when it is made
+// and gives them back from HandBack(), so the control's own caret and signals stay out of the way while
+// thousands of runs go in. It knows the control that shows the document only by the values below.
 namespace tessel::help {
+
+// What the document is shown in: the client area in pixels, its logical resolution, and the colours of
+// its background and text.
+struct RichEditView
+{
+    QSize client;
+    qreal dotsPerInch = 96;
+    QColor window = Qt::white;
+    QColor windowText = Qt::black;
+};
 
 class RichEdit final : public RichEditAttributes
 {
 public:
-    explicit RichEdit(QTextEdit *edit);
+    // The caret must be one of the document's; a selection it holds is dropped.
+    RichEdit(QTextDocument &document, const QTextCursor &caret, const RichEditView &view);
     ~RichEdit() override;
     RichEdit(const RichEdit &) = delete;
     RichEdit &operator=(const RichEdit &) = delete;
 
-    QTextEdit *Control() const { return edit_; }
+    // Ends every update still open and returns the caret, with the insertion attributes as its format,
+    // for the control to take back.
+    QTextCursor HandBack();
 
     // Insertion attributes and the alignment of the caret's paragraph.
     QString FontName() const override;
@@ -74,7 +89,7 @@ public:
     int WindowColor() const;
     int WindowTextColor() const;
 
-    // Suspends painting and groups the changes into one edit; calls nest.
+    // Groups the changes into one edit; calls nest.
     void BeginUpdate();
     void EndUpdate();
     // Empties the text and its pictures; insertion attributes return to the control's font and colour.
@@ -90,6 +105,7 @@ private:
     QTextCharFormat DefaultInsertionFormat() const;
     QTextCharFormat FormatAtCaret() const;
     qreal PointsToPixels(int points) const;
+    QPaintDevice *LayoutDevice() const;
     // An empty paragraph is as tall as its own format says: it takes the insertion attributes before
     // the caret leaves it, so a blank line after a heading has the size the text returned to.
     void SettleEmptyParagraph();
@@ -103,11 +119,11 @@ private:
     };
     CaretLineSpan CaretLineInParagraph() const;
 
-    QPointer<QTextEdit> edit_;
+    QPointer<QTextDocument> document_;
+    RichEditView view_;
     QTextCursor cursor_;
     QTextCharFormat insertion_;
     int updateDepth_ = 0;
-    bool updatesWereEnabled_ = true;
     // How far the caret's paragraph is known to hold only blanks, or that it holds text.
     struct BlankScan
     {

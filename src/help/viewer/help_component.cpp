@@ -234,100 +234,6 @@ void TkxHelpDialog::JumpToTopic(const QString &topic)
         ShowInformation(QStringLiteral("Topic not found"));
 }
 
-void TkxHelpDialog::AddHTML(const QString &html, bool clearing)
-{
-    if (!HelpDialogCreated())
-        CreateHelpDialog();
-    if (Thelpdialog *window = HelpDialog())
-        window->AddHTML(html, clearing);
-    else
-        ShowInformation(QStringLiteral("Cannot add HTML because the help dialog is not created"));
-}
-
-bool TkxHelpDialog::AddHTMLFromFile(const QString &fileName, bool clearing)
-{
-    if (!HelpDialogCreated())
-        CreateHelpDialog();
-    if (Thelpdialog *window = HelpDialog())
-        return window->AddHTMLFromFile(fileName, clearing);
-    ShowInformation(QStringLiteral("Help dialog not created"));
-    return false;
-}
-
-void TkxHelpDialog::Clear()
-{
-    if (Thelpdialog *window = HelpDialog())
-        window->Clear();
-}
-
-void TkxHelpDialog::AddMainHeading(const QString &text, int color, int background)
-{
-    if (!HelpDialogCreated())
-        CreateHelpDialog();
-    if (Thelpdialog *window = HelpDialog())
-        window->HelpDisplay->AddMainHeading(text, color, background);
-}
-
-void TkxHelpDialog::AddSubHeading(const QString &text, int color, int background)
-{
-    if (!HelpDialogCreated())
-        CreateHelpDialog();
-    if (Thelpdialog *window = HelpDialog())
-        window->HelpDisplay->AddSubHeading(text, color, background);
-}
-
-void TkxHelpDialog::AddLine(const QString &text, int color, int background)
-{
-    if (!HelpDialogCreated())
-        CreateHelpDialog();
-    if (Thelpdialog *window = HelpDialog())
-        window->HelpDisplay->AddLine(text, color, background);
-}
-
-void TkxHelpDialog::AddText(const QString &text, int color, int background)
-{
-    if (!HelpDialogCreated())
-        CreateHelpDialog();
-    if (Thelpdialog *window = HelpDialog())
-        window->HelpDisplay->AddText(text, color, background);
-}
-
-void TkxHelpDialog::AddBlankLine()
-{
-    if (!HelpDialogCreated())
-        CreateHelpDialog();
-    if (Thelpdialog *window = HelpDialog())
-        window->HelpDisplay->AddBlankLine();
-}
-
-void TkxHelpDialog::AddContentsMarker(const QString &label)
-{
-    if (!HelpDialogCreated())
-        CreateHelpDialog();
-    if (Thelpdialog *window = HelpDialog())
-        window->AddContentsMarker(label);
-}
-
-void TkxHelpDialog::AddToHistory(int position)
-{
-    if (!HelpDialogCreated())
-        CreateHelpDialog();
-    if (Thelpdialog *window = HelpDialog())
-        window->HelpDisplay->AddToHistory(position);
-}
-
-void TkxHelpDialog::HistoryGoBack()
-{
-    if (Thelpdialog *window = HelpDialog())
-        window->HistoryGoBack();
-}
-
-void TkxHelpDialog::HistoryGoForwards()
-{
-    if (Thelpdialog *window = HelpDialog())
-        window->HistoryGoForwards();
-}
-
 void TkxHelpDialog::ScrollToLine(int line)
 {
     if (Thelpdialog *window = HelpDialog())
@@ -340,19 +246,6 @@ int TkxHelpDialog::GetScrollLine()
     if (Thelpdialog *window = HelpDialog())
         FScrollLine = window->GetScrollLine();
     return FScrollLine;
-}
-
-QString TkxHelpDialog::ConvertLongHTMLStringToStringLiterals(const QString &text)
-{
-    return THelpDisplay::ConvertLongHTMLStringToStringLiterals(text);
-}
-
-bool TkxHelpDialog::HTMLFileToStringLiteralsOnClipboard(const QString &fileName)
-{
-    if (!HelpDialogCreated())
-        CreateHelpDialog();
-    Thelpdialog *window = HelpDialog();
-    return window && window->HelpDisplay->HTMLFileToStringLiteralsOnClipboard(fileName);
 }
 
 void TkxHelpDialog::SetDefaultWidthAndHeight()

@@ -53,32 +53,17 @@ public:
     bool ContentsHorzScrollbar = false;
     bool ReloadText = false;
 
-    // The window, while it exists.
+    // The window, while it exists; what it shows is added through it.
     Thelpdialog *HelpDialog() const { return HelpDialogCreated() ? helpDialog_.data() : nullptr; }
     bool HelpDialogCreated() const { return helpDialog_ && HelpDialogExists(); }
     bool Visible() const { return HelpDialogCreated() && helpDialog_->isVisible(); }
     bool IsEmpty() const;
 
     bool Execute(const QString &topic = QString());
-    bool ShowHelp() { return Execute(); }
     bool ShowHelpTopic(const QString &topic);
     void JumpToTopic(const QString &topic);
-    void AddHTML(const QString &html, bool clearing);
-    bool AddHTMLFromFile(const QString &fileName, bool clearing);
-    void Clear();
-    void AddMainHeading(const QString &text, int color, int background);
-    void AddSubHeading(const QString &text, int color, int background);
-    void AddLine(const QString &text, int color, int background);
-    void AddText(const QString &text, int color, int background);
-    void AddBlankLine();
-    void AddContentsMarker(const QString &label);
-    void AddToHistory(int position);
-    void HistoryGoBack();
-    void HistoryGoForwards();
     void ScrollToLine(int line);
     int GetScrollLine();
-    QString ConvertLongHTMLStringToStringLiterals(const QString &text);
-    bool HTMLFileToStringLiteralsOnClipboard(const QString &fileName);
     void SetDefaultWidthAndHeight();
     void SetDefaultFontSize() { FontSize = 10; }
 

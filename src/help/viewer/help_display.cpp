@@ -3,11 +3,11 @@
 #include "common/messages.h"
 #include "common/paths.h"
 #include "help/markup/ansi_text.h"
-#include "help/viewer/help_link_opener.h"
 #include "help/markup/help_links.h"
-#include "help/render/html_renderer.h"
 #include "help/markup/line_breaks.h"
-#include "help/render/rich_edit.h"
+#include "help/render/html_renderer.h"
+#include "help/viewer/control_rich_edit.h"
+#include "help/viewer/help_link_opener.h"
 #include "widgets/form_placement.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -138,7 +138,8 @@ void THelpDisplay::InputHTML(const QString &html, bool clearing, const QString &
     if (clearing || !styleSheetFolder.isEmpty())
         linkFolder_ = styleSheetFolder;
     {
-        RichEdit display(this);
+        ControlRichEdit control(this);
+        RichEdit &display = *control;
         RenderHTML(display, html, false, kLinkColor, styleSheetFolder, FURLs,
                    CmToPixels(FLeftMargin + FRightMargin));
     }
@@ -227,40 +228,23 @@ void THelpDisplay::Clear()
     FURLs.clear();
     FContents.clear();
     linkIndex_.clear();
-    FHCt = 0;
-    FPt = 0;
-    AddToHistory(0);
+    history_.Clear();
+    history_.Add(0);
     QTextBlockFormat left;
     left.setAlignment(Qt::AlignLeft);
     textCursor().setBlockFormat(left);
 }
 
-void THelpDisplay::AddToHistory(int position)
-{
-    if (FHCt > 0 && position == FHistory[0])
-        return;
-    std::copy_backward(FHistory.begin(), FHistory.end() - 1, FHistory.end());
-    FHCt = std::min(FHCt + 1, kHistorySize);
-    FHistory[0] = position;
-    FPt = 1;
-}
-
 void THelpDisplay::HistoryGoBack()
 {
-    if (FHCt == 0)
-        return;
-    if (FPt < FHCt)
-        ++FPt;
-    ScrollPositionToTop(FHistory[std::size_t(FPt - 1)], true, 0);
+    if (const std::optional<int> place = history_.Back())
+        ScrollPositionToTop(*place, true, 0);
 }
 
 void THelpDisplay::HistoryGoForwards()
 {
-    if (FHCt == 0)
-        return;
-    if (FPt > 1)
-        --FPt;
-    ScrollPositionToTop(FHistory[std::size_t(FPt - 1)], true, 0);
+    if (const std::optional<int> place = history_.Forwards())
+        ScrollPositionToTop(*place, true, 0);
 }
 
 THelpDisplay::LinePlace THelpDisplay::PlaceOf(int position) const
@@ -448,7 +432,8 @@ QMimeData *THelpDisplay::createMimeDataFromSelection() const
 void THelpDisplay::AddMainHeading(const QString &text, int color, int background)
 {
     {
-        RichEdit display(this);
+        ControlRichEdit control(this);
+        RichEdit &display = *control;
         display.SetAlignment(ParagraphAlignment::Center);
         ApplyColors(display, color, background);
         display.InsertText(text);
@@ -457,11 +442,13 @@ void THelpDisplay::AddMainHeading(const QString &text, int color, int background
     }
     AddBlankLine();
     {
-        RichEdit display(this);
+        ControlRichEdit control(this);
+        RichEdit &display = *control;
         display.SetFontSize(display.FontSize() - 7);
     }
     AddBlankLine();
-    RichEdit display(this);
+    ControlRichEdit control(this);
+    RichEdit &display = *control;
     display.SetAlignment(ParagraphAlignment::Left);
     if (color != kNoColor)
         display.SetColor(display.WindowTextColor());
@@ -470,7 +457,8 @@ void THelpDisplay::AddMainHeading(const QString &text, int color, int background
 void THelpDisplay::AddSubHeading(const QString &text, int color, int background)
 {
     {
-        RichEdit display(this);
+        ControlRichEdit control(this);
+        RichEdit &display = *control;
         display.SetAlignment(ParagraphAlignment::Center);
         display.SetFontSize(display.FontSize() + 2);
         display.SetStyle(FItalicHeading ? FontStyle::Bold | FontStyle::Italic : FontStyles(FontStyle::Bold));
@@ -480,13 +468,15 @@ void THelpDisplay::AddSubHeading(const QString &text, int color, int background)
     }
     AddBlankLine();
     AddBlankLine();
-    RichEdit display(this);
+    ControlRichEdit control(this);
+    RichEdit &display = *control;
     display.SetAlignment(ParagraphAlignment::Left);
 }
 
 void THelpDisplay::AddLine(const QString &text, int color, int background)
 {
-    RichEdit display(this);
+    ControlRichEdit control(this);
+    RichEdit &display = *control;
     display.SetStyle({});
     ApplyColors(display, color, background);
     display.AppendLine(text);
@@ -494,7 +484,8 @@ void THelpDisplay::AddLine(const QString &text, int color, int background)
 
 void THelpDisplay::AddText(const QString &text, int color, int background)
 {
-    RichEdit display(this);
+    ControlRichEdit control(this);
+    RichEdit &display = *control;
     display.SetStyle({});
     ApplyColors(display, color, background);
     display.InsertText(text);
@@ -502,7 +493,8 @@ void THelpDisplay::AddText(const QString &text, int color, int background)
 
 void THelpDisplay::AddBlankLine()
 {
-    RichEdit display(this);
+    ControlRichEdit control(this);
+    RichEdit &display = *control;
     AddLine(QString(), display.WindowTextColor(), kNoColor);
 }
 
@@ -662,8 +654,8 @@ void THelpDisplay::OpenLinkEntry(const TLinkTableItem &item, int origin)
             if (candidate.text.compare(target, Qt::CaseInsensitive) != 0)
                 continue;
             ScrollPositionToTop(candidate.entry.start, true, 0);
-            AddToHistory(origin);
-            AddToHistory(textCursor().position());
+            history_.Add(origin);
+            history_.Add(textCursor().position());
             return;
         }
         return;

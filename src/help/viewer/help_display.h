@@ -1,11 +1,11 @@
 #pragma once
 
 #include "help/markup/link_table.h"
+#include "help/viewer/jump_history.h"
 
 #include <QList>
 #include <QTextEdit>
 
-#include <array>
 #include <vector>
 
 class QStatusBar;
@@ -28,7 +28,6 @@ class THelpDisplay : public QTextEdit
 public:
     static constexpr int kNoColor = 0x1FFFFFFF; // colour arguments: leave the colour as it is
     static constexpr int kLinkColor = 0xFF0000; // blue, 0x00BBGGRR
-    static constexpr int kHistorySize = 10;
 
     explicit THelpDisplay(QWidget *owner = nullptr);
 
@@ -44,12 +43,11 @@ public:
     void UpdateContents();
     void Clear();
 
-    void AddToHistory(int position);
+    JumpHistory &History() { return history_; }
+    const JumpHistory &History() const { return history_; }
+    // Shows the place Back or Forwards leads to, caret and all.
     void HistoryGoBack();
     void HistoryGoForwards();
-    int HistoryCount() const { return FHCt; }
-    int HistoryPointer() const { return FPt; }
-    int HistoryAt(int index) const { return FHistory[std::size_t(index - 1)]; } // 1 = newest
 
     int GetScrollLine() const;
     void ScrollToLine(int line);
@@ -135,9 +133,7 @@ private:
     double FRightMargin = 0.9;
     bool FItalicHeading = false;
     TLinkTable FURLs;
-    std::array<int, kHistorySize> FHistory{};
-    int FHCt = 0;
-    int FPt = 0;
+    JumpHistory history_;
     bool FAutoURLs = true;
     QList<TContentsEntry> FContents;
     bool FHideCaret = true;

@@ -1,8 +1,8 @@
 #include "help/viewer/help_window.h"
 
 #include "common/messages.h"
-#include "help/viewer/help_display.h"
 #include "help/markup/line_breaks.h"
+#include "help/viewer/help_display.h"
 #include "widgets/about_dialog.h"
 
 #include <QAbstractButton>
@@ -153,8 +153,8 @@ void Thelpdialog::CreateControls()
     Timer1->setInterval(10);
     Timer1->setSingleShot(true);
 
-    connect(backbtn, &QToolButton::clicked, this, &Thelpdialog::HistoryGoBack);
-    connect(Forwardsbtn, &QToolButton::clicked, this, &Thelpdialog::HistoryGoForwards);
+    connect(backbtn, &QToolButton::clicked, HelpDisplay, &THelpDisplay::HistoryGoBack);
+    connect(Forwardsbtn, &QToolButton::clicked, HelpDisplay, &THelpDisplay::HistoryGoForwards);
     connect(copybtn, &QToolButton::clicked, this, &Thelpdialog::CopyVisibleText);
     connect(findbtn, &QToolButton::clicked, this, &Thelpdialog::StartFind);
     connect(closebtn, &QPushButton::clicked, this, &QDialog::close);
@@ -340,16 +340,6 @@ void Thelpdialog::AddContentsMarker(const QString &label)
     UpdateContents();
 }
 
-void Thelpdialog::HistoryGoBack()
-{
-    HelpDisplay->HistoryGoBack();
-}
-
-void Thelpdialog::HistoryGoForwards()
-{
-    HelpDisplay->HistoryGoForwards();
-}
-
 void Thelpdialog::UpdateContents()
 {
     HelpDisplay->UpdateContents();
@@ -390,7 +380,7 @@ void Thelpdialog::JumpToContentsRow(int row)
     QTextCursor caret(HelpDisplay->document());
     caret.setPosition(position);
     HelpDisplay->setTextCursor(caret);
-    HelpDisplay->AddToHistory(position);
+    HelpDisplay->History().Add(position);
     HelpDisplay->ScrollPositionToTop(position, false, 0);
 }
 
@@ -402,7 +392,7 @@ bool Thelpdialog::JumpToContentItem(const QString &item)
             continue;
         contentslb->setCurrentRow(row);
         const int position = contentslb->item(row)->data(Qt::UserRole).toInt();
-        HelpDisplay->AddToHistory(position);
+        HelpDisplay->History().Add(position);
         HelpDisplay->ScrollPositionToTop(position, true, 0);
         return true;
     }

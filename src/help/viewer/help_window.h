@@ -94,8 +94,6 @@ public:
     bool AddHTMLFromFile(const QString &fileName, bool clearing);
     void AddHTML(const QString &html, bool clearing);
     void AddContentsMarker(const QString &label);
-    void HistoryGoBack();
-    void HistoryGoForwards();
     bool JumpToContentItem(const QString &item);
     void UpdateContents();
     void Clear();

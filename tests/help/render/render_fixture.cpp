@@ -17,8 +17,8 @@ RenderedDocument::RenderedDocument(bool shown)
 
 void RenderedDocument::Render(const QString &html, bool clearing, const QString &styleSheetFolder)
 {
-    RichEdit display(&edit);
-    RenderHTML(display, html, clearing, kBlue, styleSheetFolder, links, 0);
+    ControlRichEdit display(&edit);
+    RenderHTML(*display, html, clearing, kBlue, styleSheetFolder, links, 0);
 }
 
 QStringList RenderedDocument::BlockTexts() const

@@ -2,6 +2,7 @@
 
 #include "help/render/html_renderer.h"
 #include "help/render/rich_edit.h"
+#include "help/viewer/control_rich_edit.h"
 
 #include <QTextBlock>
 #include <QTextEdit>

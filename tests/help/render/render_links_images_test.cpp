@@ -229,8 +229,8 @@ TEST_F(RenderImages, JpegPicturesAreInsertedAtTheGivenSize)
     WriteJpeg("photo.jpg", 400, 300);
     WriteJpeg("upper.JPEG", 40, 20);
     RenderedDocument doc;
-    const int clientWidth = RichEdit(&doc.edit).ClientWidth();
-    const int clientHeight = RichEdit(&doc.edit).ClientHeight();
+    const int clientWidth = doc.edit.viewport()->width();
+    const int clientHeight = doc.edit.viewport()->height();
     const int halfWidth = int(std::nearbyint(clientWidth * 50 / 100.0));
     const int tenthHeight = int(std::nearbyint(clientHeight * 10 / 100.0));
     const struct

@@ -8,25 +8,29 @@
 namespace tessel::help {
 namespace {
 
+// A document shown nowhere: the control is known only by the values of the view.
 class RichEditTest : public ::testing::Test
 {
 protected:
-    RichEditTest() { edit.document()->setDefaultFont(QFont(QStringLiteral("Tahoma"), 10)); }
-    QTextEdit edit;
+    RichEditTest() { document.setDefaultFont(QFont(QStringLiteral("Tahoma"), 10)); }
+    QTextCursor Caret() { return QTextCursor(&document); }
+
+    QTextDocument document;
+    RichEditView view{QSize(300, 200), 120, QColor(0x20, 0x20, 0x30), QColor(0xF0, 0xE0, 0xD0)};
 };
 
 TEST_F(RichEditTest, LineBreaksOfEveryKindMakeOneParagraphEach)
 {
     {
-        RichEdit rich(&edit);
+        RichEdit rich(document, Caret(), view);
         rich.InsertText("a\r\nb\rc\nd\n\re");
     }
-    EXPECT_EQ(edit.toPlainText(), "a\nb\nc\nd\n\ne");
+    EXPECT_EQ(document.toPlainText(), "a\nb\nc\nd\n\ne");
 }
 
 TEST_F(RichEditTest, AttributesStayWithinWhatTheControlCanShow)
 {
-    RichEdit rich(&edit);
+    RichEdit rich(document, Caret(), view);
     rich.SetFontSize(0);
     EXPECT_EQ(rich.FontSize(), 10);
     rich.SetFontSize(-4);
@@ -44,12 +48,12 @@ TEST_F(RichEditTest, AttributesStayWithinWhatTheControlCanShow)
     EXPECT_EQ(rich.RightIndent(), 0);
     rich.SetFirstIndent(72);
     EXPECT_EQ(rich.FirstIndent(), 72);
-    EXPECT_NEAR(edit.document()->firstBlock().blockFormat().leftMargin(), edit.logicalDpiX(), 0.01);
+    EXPECT_NEAR(document.firstBlock().blockFormat().leftMargin(), view.dotsPerInch, 0.01);
 }
 
 TEST_F(RichEditTest, BackgroundIsAutomaticUntilSetAndWindowTextMakesItAutomaticAgain)
 {
-    RichEdit rich(&edit);
+    RichEdit rich(document, Caret(), view);
     EXPECT_EQ(rich.GetSelBackColor(), rich.WindowColor());
     rich.SetSelBackColor(0x00FFFF);
     EXPECT_EQ(rich.GetSelBackColor(), 0x00FFFF);
@@ -57,11 +61,21 @@ TEST_F(RichEditTest, BackgroundIsAutomaticUntilSetAndWindowTextMakesItAutomaticA
     rich.SetSelBackColor(rich.WindowTextColor());
     EXPECT_EQ(rich.GetSelBackColor(), rich.WindowColor());
     rich.InsertText("plain");
-    QTextCursor cursor(edit.document());
+    QTextCursor cursor(&document);
     cursor.setPosition(1);
     EXPECT_EQ(RichEdit::FromQColor(cursor.charFormat().background().color()), 0x00FFFF);
     cursor.setPosition(8);
     EXPECT_EQ(cursor.charFormat().background().style(), Qt::NoBrush);
+}
+
+TEST_F(RichEditTest, SizeAndColoursAreTheView)
+{
+    RichEdit rich(document, Caret(), view);
+    EXPECT_EQ(rich.ClientWidth(), 300);
+    EXPECT_EQ(rich.ClientHeight(), 200);
+    EXPECT_EQ(rich.WindowColor(), 0x302020);
+    EXPECT_EQ(rich.WindowTextColor(), 0xD0E0F0);
+    EXPECT_EQ(rich.Color(), 0xD0E0F0);
 }
 
 TEST_F(RichEditTest, ColoursCrossAsBlueGreenRed)
@@ -72,9 +86,8 @@ TEST_F(RichEditTest, ColoursCrossAsBlueGreenRed)
 
 TEST_F(RichEditTest, CaretLinesAreDisplayLines)
 {
-    edit.resize(200, 200);
-    edit.show(); // wrapping needs a width
-    RichEdit rich(&edit);
+    document.setTextWidth(200); // wrapping needs a width
+    RichEdit rich(document, Caret(), view);
     rich.BeginUpdate(); // as when rendering: the control itself lays nothing out meanwhile
     EXPECT_TRUE(rich.CaretOnFirstLine());
     EXPECT_TRUE(rich.CaretLineBlank());
@@ -98,40 +111,37 @@ TEST_F(RichEditTest, CaretLinesAreDisplayLines)
     rich.EndUpdate();
 
     rich.SetSelStart(100000);
-    EXPECT_EQ(rich.SelStart(), int(edit.toPlainText().size()));
+    EXPECT_EQ(rich.SelStart(), int(document.toPlainText().size()));
     rich.SetSelStart(-3);
     EXPECT_EQ(rich.SelStart(), 0);
 }
 
 TEST_F(RichEditTest, AppendLineAddsAtTheEndWhateverTheCaret)
 {
-    RichEdit rich(&edit);
+    RichEdit rich(document, Caret(), view);
     rich.AppendLine("one");
     rich.AppendLine("two");
     rich.SetSelStart(0);
     rich.InsertText("x");
     rich.AppendLine("three");
-    EXPECT_EQ(edit.toPlainText(), "xone\ntwo\nthree");
+    EXPECT_EQ(document.toPlainText(), "xone\ntwo\nthree");
 }
 
-TEST_F(RichEditTest, HandsCaretAndAttributesBackToTheControl)
+TEST_F(RichEditTest, HandsBackTheCaretWithTheInsertionAttributes)
 {
-    {
-        RichEdit rich(&edit);
-        rich.BeginUpdate();
-        EXPECT_FALSE(edit.updatesEnabled());
-        rich.InsertText("abc");
-        rich.SetStyle(FontStyle::Italic);
-        rich.Clear();
-        rich.InsertText("de");
-        rich.SetStyle(FontStyle::Bold);
-        // Left open on purpose: destruction ends the update.
-    }
-    EXPECT_TRUE(edit.updatesEnabled());
-    EXPECT_EQ(edit.toPlainText(), "de");
-    EXPECT_EQ(edit.textCursor().position(), 2);
-    EXPECT_EQ(edit.currentCharFormat().fontWeight(), QFont::Bold);
-    RichEdit again(&edit);
+    RichEdit rich(document, Caret(), view);
+    rich.BeginUpdate();
+    rich.InsertText("abc");
+    rich.SetStyle(FontStyle::Italic);
+    rich.Clear();
+    rich.InsertText("de");
+    rich.SetStyle(FontStyle::Bold);
+    // Left open on purpose: handing back ends the update.
+    const QTextCursor caret = rich.HandBack();
+    EXPECT_EQ(document.toPlainText(), "de");
+    EXPECT_EQ(caret.position(), 2);
+    EXPECT_EQ(caret.charFormat().fontWeight(), QFont::Bold);
+    RichEdit again(document, caret, view);
     EXPECT_EQ(again.Style(), FontStyles(FontStyle::Bold));
 }
 

@@ -74,14 +74,14 @@ TEST_F(HelpDisplayTest, HashLinksJumpWithoutRegardToCaseAndBackReturnsToTheLink)
 {
     display.InputHTML("<p><a href=#Intro>go there</a></p>" + LongPage("<p><a name=intro>Here</a> it is</p>"),
                       true, {});
-    ASSERT_EQ(display.HistoryCount(), 1); // the start of the text
+    ASSERT_EQ(display.History().Count(), 1); // the start of the text
     const int link = PositionOf("go there") + 2;
     QTest::mouseClick(display.viewport(), Qt::LeftButton, {}, PointOf(link));
     EXPECT_EQ(display.LineFromChar(display.textCursor().position()),
               display.LineFromChar(PositionOf("Here")));
     EXPECT_EQ(TopLine(), display.LineFromChar(PositionOf("Here")));
-    EXPECT_EQ(display.HistoryCount(), 3);
-    EXPECT_EQ(display.HistoryAt(2), link + 1);
+    EXPECT_EQ(display.History().Count(), 3);
+    EXPECT_EQ(display.History().At(2), link + 1);
 
     display.HistoryGoBack();
     EXPECT_EQ(display.LineFromChar(display.textCursor().position()), display.LineFromChar(link));
@@ -89,24 +89,6 @@ TEST_F(HelpDisplayTest, HashLinksJumpWithoutRegardToCaseAndBackReturnsToTheLink)
     EXPECT_EQ(display.LineFromChar(display.textCursor().position()),
               display.LineFromChar(PositionOf("Here")));
     EXPECT_TRUE(launcher.opened.empty());
-}
-
-TEST_F(HelpDisplayTest, HistoryKeepsTheLastTen)
-{
-    display.Clear();
-    for (int position = 1; position <= 11; ++position)
-        display.AddToHistory(position * 10);
-    EXPECT_EQ(display.HistoryCount(), 10);
-    EXPECT_EQ(display.HistoryAt(1), 110);
-    EXPECT_EQ(display.HistoryAt(10), 20);
-    display.AddToHistory(110); // the newest again
-    EXPECT_EQ(display.HistoryCount(), 10);
-    EXPECT_EQ(display.HistoryPointer(), 1);
-    for (int i = 0; i < 12; ++i)
-        display.HistoryGoBack();
-    EXPECT_EQ(display.HistoryPointer(), 10); // going back from the oldest stays there
-    display.HistoryGoForwards();
-    EXPECT_EQ(display.HistoryPointer(), 9);
 }
 
 // Which presses follow a link: the left button on underlined text alone; not bold underlined text, and
@@ -268,7 +250,7 @@ TEST_F(HelpDisplayTest, ContentsMarkersAndClear)
     display.Clear();
     EXPECT_TRUE(display.Contents().isEmpty());
     EXPECT_TRUE(display.URLs().isEmpty());
-    EXPECT_EQ(display.HistoryCount(), 1);
+    EXPECT_EQ(display.History().Count(), 1);
     EXPECT_EQ(display.toPlainText(), "");
 }
 

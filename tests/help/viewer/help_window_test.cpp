@@ -76,12 +76,12 @@ TEST_F(HelpWindowTest, ContentsListJumpsToItsSections)
     const int target = window.HelpDisplay->Contents()[1].position;
     EXPECT_EQ(window.HelpDisplay->LineFromChar(TopPosition(*window.HelpDisplay)),
               window.HelpDisplay->LineFromChar(target));
-    EXPECT_EQ(window.HelpDisplay->HistoryAt(1), target);
+    EXPECT_EQ(window.HelpDisplay->History().At(1), target);
 
     EXPECT_TRUE(window.JumpToContentItem("  running "));
     EXPECT_EQ(window.contentslb->currentRow(), 2);
     EXPECT_FALSE(window.JumpToContentItem("Nothing like it"));
-    window.HistoryGoBack();
+    window.HelpDisplay->HistoryGoBack();
     EXPECT_EQ(window.HelpDisplay->LineFromChar(TopPosition(*window.HelpDisplay)),
               window.HelpDisplay->LineFromChar(target));
 }
