@@ -1,7 +1,5 @@
-#include "config/duplicate_name.h"
 #include "config/item_editor_rules.h"
-#include "config/item_line_text.h"
-#include "config/move_targets.h"
+#include "settings_test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,87 +10,7 @@
 namespace tessel {
 namespace {
 
-titemrecord Item(const QString &title, const QString &source = QString(), const QString &dest = QString())
-{
-    titemrecord item;
-    item.title = title;
-    item.source = source;
-    item.dest = dest;
-    return item;
-}
-
-TEST(ItemLineText, CopyAndProgramItemsAndTheirColumns)
-{
-    titemrecord photos =
-        Item(QStringLiteral("Photos"), QStringLiteral("/data/Photos"), QStringLiteral("/backup/Photos"));
-    EXPECT_EQ(ItemLineText(3, photos), u"3. Photos,  /data/Photos,  /backup/Photos");
-    titemrecord program = Item(QStringLiteral("Sync"), QStringLiteral("/usr/bin/sync"), QStringLiteral("-f"));
-    program.executefile = true;
-    EXPECT_EQ(composeitemstring(program), u". Sync,  Execute: /usr/bin/sync,  ");
-
-    struct Case
-    {
-        QString line;
-        ItemColumns columns;
-    };
-    const Case cases[] = {
-        {QStringLiteral("3. Photos,  /a,  /b"), {"3. Photos", "  /a", "  /b"}},
-        // A comma in the title shifts the later columns; the third keeps every further comma.
-        {QStringLiteral("1. A, B,  /a,  /b"), {"1. A", " B", "  /a,  /b"}},
-        {QStringLiteral("1. Sync,  Execute: /x,  "), {"1. Sync", "  Execute: /x", "  "}},
-        {QStringLiteral("no commas"), {"no commas", "", ""}},
-        {QStringLiteral("one, comma"), {"one", " comma", ""}},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(SplitItemColumns(c.line), c.columns) << c.line.toStdString();
-}
-
-TEST(ItemLineText, LineBreaksBecomeBlanksAndTrimmingTakesControlCharacters)
-{
-    EXPECT_EQ(OneLineText(QStringLiteral("two\r\nlines\nhere")), u"two  lines here");
-    EXPECT_EQ(TrimmedText(QStringLiteral("\t  Docs \r\n")), u"Docs");
-    EXPECT_EQ(TrimmedText(QStringLiteral(" \t ")), u"");
-}
-
-TEST(DuplicateName, RaisesTheFinalNumberPastEveryTakenTitle)
-{
-    struct Case
-    {
-        const char *title;
-        std::vector<const char *> others; // titles of the working list besides the duplicated one
-        const char *expected;
-    };
-    const Case cases[] = {
-        {"Docs", {}, "Docs (2)"},
-        {"Docs (2)", {}, "Docs (3)"},
-        {"Docs (2)", {"docs (3)", "DOCS (4)"}, "Docs (5)"},
-        {"Backup (3)", {"backup (4)"}, "Backup (5)"},
-        {"Docs (x)", {}, "Docs (x) (2)"},
-        {"", {}, "(2)"},
-        {"   ", {"(2)"}, "(3)"},
-        {"  Docs  ", {}, "Docs (2)"},
-        {"Docs ()", {}, "Docs () (2)"},
-        {"Docs (-4)", {}, "Docs (-4) (2)"},
-        {"Docs (99999999999)", {}, "Docs (99999999999) (2)"},
-        {"Docs)", {}, "Docs) (2)"},
-        {"(7)", {}, "(8)"},
-        {"a (1) (b)", {}, "a (1) (b) (2)"},
-    };
-    for (const Case &c : cases) {
-        tbackupgroup working{Item(QString::fromUtf8(c.title))};
-        for (const char *other : c.others)
-            working.push_back(Item(QString::fromUtf8(other)));
-        EXPECT_EQ(duplicatename(QString::fromUtf8(c.title), working), QString::fromUtf8(c.expected))
-            << c.title;
-    }
-}
-
-TEST(DuplicateName, TheDuplicatedTitleItselfCounts)
-{
-    // "Docs (1)" would come back as "Docs (2)"; a list already holding "Docs (2)" moves it on.
-    const tbackupgroup working{Item(QStringLiteral("Docs (2)")), Item(QStringLiteral("Docs (1)"))};
-    EXPECT_EQ(duplicatename(QStringLiteral("Docs (1)"), working), u"Docs (3)");
-}
+using test::Item;
 
 class ItemEditorRules : public ::testing::Test
 {
@@ -246,25 +164,6 @@ TEST(PathParts, FolderAndNameAfterTheLastSlash)
     EXPECT_EQ(FileNamePart(QStringLiteral("/data/Invoices")), u"Invoices");
     EXPECT_EQ(FileNamePart(QStringLiteral("Invoices")), u"Invoices");
     EXPECT_EQ(FileNamePart(QStringLiteral("/data/")), u"");
-}
-
-TEST(MoveTargets, EveryGroupButTheEditedOneAndTheRegistryEntry)
-{
-    GroupTable table;
-    table.addregistryentry(QString(), QStringLiteral("/home/a/Documents"));
-    for (const char *name : {"Docs", "Photos", "Mail"}) {
-        table.groups[static_cast<std::size_t>(table.groupcount)] = {Item(QString::fromUtf8(name))};
-        ++table.groupcount;
-    }
-    EXPECT_EQ(MoveTargets(table, 2), (std::vector<MoveTarget>{{1, "Docs"}, {3, "Mail"}}));
-    // While a new group is added no group is being edited.
-    EXPECT_EQ(MoveTargets(table, -1), (std::vector<MoveTarget>{{1, "Docs"}, {2, "Photos"}, {3, "Mail"}}));
-
-    GroupTable two;
-    two.addregistryentry(QString(), QStringLiteral("/home/a/Documents"));
-    two.groups[1] = {Item(QStringLiteral("Only"))};
-    two.groupcount = 2;
-    EXPECT_TRUE(MoveTargets(two, 1).empty());
 }
 
 } // namespace
