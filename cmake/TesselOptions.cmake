@@ -24,8 +24,10 @@ if(TESSEL_FUZZ)
   target_link_options(tessel_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# tessel_module(NAME <module> [CORE] SOURCES ... DEPENDS ...)
-# Makes the library target tessel_<module>; CORE modules may link QtCore only.
+# tessel_module(<name> SOURCES <files>... DEPENDS <targets>...)
+# Makes the static library tessel_<name> from the files, linked publicly to the targets and to
+# tessel_options; includes are written from src/ ("module/file.h"). Which module may include which is
+# docs/architecture.md's table, checked by tests/include_layering_test.sh.
 function(tessel_module name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_library(tessel_${name} STATIC ${ARG_SOURCES})

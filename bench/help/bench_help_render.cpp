@@ -3,8 +3,8 @@
 // of unfinished comments, 1 MiB of paragraph ends among blanks), of a page that shows one large photo
 // four times at 9000 pixels, and of pages holding one word of 200 kB, 1 MB and 2 MB without a place to
 // break the line, rendered and laid out as the window shows them. The pages are the same on every run.
-#include "help/html_renderer.h"
-#include "help/rich_edit.h"
+#include "help/render/html_renderer.h"
+#include "help/viewer/control_rich_edit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -67,8 +67,8 @@ Timing TimeRender(QTextEdit &edit, const QString &page, tessel::help::TLinkTable
         timer.start();
         const std::clock_t cpuStart = std::clock();
         {
-            tessel::help::RichEdit display(&edit);
-            tessel::help::RenderHTML(display, page, true, 0xFF0000, QString(), links, 40);
+            tessel::help::ControlRichEdit display(&edit);
+            tessel::help::RenderHTML(*display, page, true, 0xFF0000, QString(), links, 40);
         }
         best.wallMs = std::min(best.wallMs, timer.nsecsElapsed() / 1e6);
         best.cpuMs = std::min(best.cpuMs, double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC);
@@ -84,8 +84,8 @@ Timing TimeRenderAndLayout(QTextEdit &edit, const QString &page, tessel::help::T
     timer.start();
     const std::clock_t cpuStart = std::clock();
     {
-        tessel::help::RichEdit display(&edit);
-        tessel::help::RenderHTML(display, page, true, 0xFF0000, QString(), links, 40);
+        tessel::help::ControlRichEdit display(&edit);
+        tessel::help::RenderHTML(*display, page, true, 0xFF0000, QString(), links, 40);
     }
     edit.document()->documentLayout()->documentSize();
     QCoreApplication::processEvents();

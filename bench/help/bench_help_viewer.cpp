@@ -4,8 +4,8 @@
 // - one pointer move over a 1 MiB page holding 4,000 links: the median and the slowest move.
 #include "app/main_window.h"
 #include "common/program_folders.h"
-#include "help/help_component.h"
-#include "help/help_display.h"
+#include "help/viewer/help_component.h"
+#include "help/viewer/help_display.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "help/ansi_text.h"
-#include "help/css.h"
-#include "help/html_color.h"
+#include "help/markup/ansi_text.h"
+#include "help/markup/css.h"
+#include "help/markup/html_color.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "help/html_entities.h"
+#include "help/markup/html_entities.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,16 +1,16 @@
-#include "help/ansi_text.h"
-#include "help/html_renderer.h"
-#include "help/rich_edit.h"
+#include "help/markup/ansi_text.h"
+#include "help/render/html_renderer.h"
+#include "help/render/rich_edit.h"
 
-#include <QApplication>
-#include <QTextEdit>
+#include <QGuiApplication>
+#include <QTextDocument>
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
 
-QTextEdit *display = nullptr;
+QTextDocument *display = nullptr;
 
 } // namespace
 
@@ -23,10 +23,9 @@ extern "C" const char *__lsan_default_suppressions()
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
-    // Hidden: the document is built exactly as on screen, without laying out every input.
-    display = new QTextEdit;
-    display->resize(600, 400);
+    static QGuiApplication app(*argc, *argv);
+    // No text width: the document is built exactly as on screen, without laying out every input.
+    display = new QTextDocument;
     return 0;
 }
 
@@ -36,10 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString html = FromAnsi(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
     TLinkTable links;
     {
-        RichEdit edit(display);
+        RichEdit edit(*display, QTextCursor(display), RichEditView{QSize(600, 400)});
         RenderHTML(edit, html, true, 0xFF0000, QString(), links, 20);
     }
-    const int length = int(display->document()->characterCount());
+    const int length = int(display->characterCount());
     for (const TLinkTableItem &item : links) {
         if (item.entry.start < 0 || item.entry.start >= length || item.entry.kind > kImagePlaceholder)
             std::abort();

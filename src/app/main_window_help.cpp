@@ -4,7 +4,7 @@
 #include "common/application_info.h"
 #include "common/messages.h"
 #include "common/project_links.h"
-#include "help/help_component.h"
+#include "help/viewer/help_component.h"
 
 #include <QAction>
 #include <QFileInfo>

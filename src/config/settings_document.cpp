@@ -152,13 +152,11 @@ SettingsDocument ParseSettingsDocument(const QByteArray &bytes)
     const IniDocument ini = IniDocument::Parse(bytes);
     SettingsDocument document;
 
-    // Groups as reading takes them; group sections beyond a gap are never read, so they are not kept.
-    std::vector<QString> groupSections;
+    // Groups as reading takes them.
     for (int n = 0; n < kGroupSlots; ++n) {
         const std::vector<IniEntry> &entries = ini.Entries(GroupSectionName(n));
         if (entries.empty())
             break;
-        groupSections.push_back(GroupSectionName(n));
         SettingsGroup &group = document.groups.emplace_back();
         for (const IniEntry &entry : entries) {
             if (!entry.value.isEmpty())
@@ -167,12 +165,15 @@ SettingsDocument ParseSettingsDocument(const QByteArray &bytes)
         if (group.records.empty())
             group.records.emplace_back(itemdatastring(titemrecord()));
     }
-    const auto isGroupSection = [&groupSections](const QString &name) {
-        for (const QString &groupSection : groupSections) {
-            if (groupSection.compare(name, Qt::CaseInsensitive) == 0)
-                return true;
-        }
-        return false;
+    // Group sections beyond a gap are never read, and are not kept either: written back beside a table
+    // that has grown to them, they would be read as groups, or stand in for the table's own.
+    const auto isGroupSection = [](const QString &name) {
+        if (!name.startsWith(QLatin1String("Group"), Qt::CaseInsensitive))
+            return false;
+        bool isNumber = false;
+        const int n = name.mid(5).toInt(&isNumber);
+        return isNumber && n >= 0 && n < kGroupSlots &&
+               GroupSectionName(n).compare(name, Qt::CaseInsensitive) == 0;
     };
     const QString checks = ini.Value(kInterface, kCheckedGroups).value_or(QString());
     for (std::size_t g = 0; g < document.groups.size(); ++g)

@@ -1,8 +1,8 @@
 #include "app/main_window.h"
 
 #include "common/program_folders.h"
-#include "help/help_component.h"
-#include "help/help_display.h"
+#include "help/viewer/help_component.h"
+#include "help/viewer/help_display.h"
 #include "support/scripted_messages.h"
 #include "widgets/about_dialog.h"
 #include "widgets/my_check_list_box.h"

@@ -270,6 +270,22 @@ TEST(SettingsMerge, TheOtherProgramsAdditionsBeyondTheTableAreLeftOut)
     EXPECT_EQ(merge.conflicts.size(), 1);
 }
 
+// A group section beyond a gap in the file as read is never read; kept through a save, it would become a
+// group once the table grows to it, or take the place of the table's own group of that number.
+TEST(SettingsMerge, AGroupSectionBeyondAGapNeverComesBackAsAGroup)
+{
+    const QByteArray base =
+        test::CrLf({"[Group0]", "Item0=Title: System Registry; Source: -FIXED-;", "[Group2]",
+                    "Item0=Title: Lost;", "[Group9]", "Item0=Title: Lost too;"});
+    const QByteArray ours = TableText(QStringLiteral("A | B*: b=/s>/d"));
+    for (const QByteArray &theirs : {base, ours, TableText(QStringLiteral("A | B*: b=/s>/d | C"))}) {
+        const ProgramState merged = ReadText(SettingsDocumentText(MergeTexts(base, ours, theirs).merged));
+        EXPECT_TRUE(Describe(merged).startsWith(QLatin1String("A | B*: b=/s>/d")))
+            << Describe(merged).toStdString();
+        EXPECT_FALSE(Describe(merged).contains(QLatin1String("Lost"))) << Describe(merged).toStdString();
+    }
+}
+
 TEST(SettingsDocument, ReadsAndWritesTheFileAsTheProgramDoes)
 {
     const QByteArray text = TableText(QStringLiteral("A*: a=/s1>/d1!, b=/s2>/d2 | B | C*"));

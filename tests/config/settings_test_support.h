@@ -46,13 +46,17 @@ inline QByteArray CrLf(std::initializer_list<const char *> lines)
     return text;
 }
 
-inline titemrecord Item(const char *title, const char *source = "", const char *dest = "")
+inline titemrecord Item(const QString &title, const QString &source = {}, const QString &dest = {})
 {
     titemrecord item;
-    item.title = QString::fromUtf8(title);
-    item.source = QString::fromUtf8(source);
-    item.dest = QString::fromUtf8(dest);
+    item.title = title;
+    item.source = source;
+    item.dest = dest;
     return item;
+}
+inline titemrecord Item(const char *title, const char *source = "", const char *dest = "")
+{
+    return Item(QString::fromUtf8(title), QString::fromUtf8(source), QString::fromUtf8(dest));
 }
 
 // A folder of its own with a program state whose files point into it.

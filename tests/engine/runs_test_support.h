@@ -6,10 +6,10 @@
 #include "engine/runs_backup_runs.h"
 #include "log/backup_log.h"
 #include "support/file_tree.h"
+#include "support/log_texts.h"
 #include "support/recording_launcher.h"
 #include "support/recording_run_view.h"
 
-#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -107,23 +107,7 @@ struct RunsHarness
         state.groups[0].front().keeppreviousversions = true;
     }
 
-    // The log's lines without their time stamps.
-    QStringList LogTexts() const
-    {
-        QFile file(log.logfilename());
-        QStringList texts;
-        if (!file.open(QIODevice::ReadOnly))
-            return texts;
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            QString text = QString::fromUtf8(line);
-            if (text.endsWith(QLatin1Char('\r')))
-                text.chop(1);
-            const qsizetype separator = text.indexOf(QLatin1String(" : "));
-            if (!text.isEmpty())
-                texts.append(separator < 0 ? text : text.mid(separator + 3));
-        }
-        return texts;
-    }
+    QStringList LogTexts() const { return test::LogTexts(log); }
 
     QTemporaryDir logFolder;
     ProgramState state;

@@ -3,9 +3,9 @@
 #include "engine/folder_engine.h"
 #include "log/backup_log.h"
 #include "support/file_tree.h"
+#include "support/log_texts.h"
 #include "support/recording_run_view.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 namespace tessel::test {
@@ -23,21 +23,7 @@ struct EngineHarness
         engine.SetWorkers(qEnvironmentVariableIntValue("TESSEL_TEST_WORKERS"));
     }
 
-    // The log's lines without their time stamps.
-    QStringList LogTexts() const
-    {
-        QFile file(log.logfilename());
-        QStringList texts;
-        if (!file.open(QIODevice::ReadOnly))
-            return texts;
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            const QString text = QString::fromUtf8(line).remove(QLatin1Char('\r'));
-            const qsizetype separator = text.indexOf(QLatin1String(" : "));
-            if (!text.isEmpty())
-                texts.append(separator < 0 ? text : text.mid(separator + 3));
-        }
-        return texts;
-    }
+    QStringList LogTexts() const { return test::LogTexts(log); }
 
     QTemporaryDir logFolder;
     engine::truncounters counters;
