@@ -132,6 +132,21 @@ TEST_F(Preview, WritesNothingAndTheRunAfterItDoesExactlyWhatItListed)
     }
 }
 
+TEST_F(Preview, ATimestampedCopyLinksWhatItsPreviewSaidItWould)
+{
+    const ItemRun stamped{0, 0, true, false};
+    const unsigned seed = FirstSeed();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RandomTrees(root(), seed).Build();
+    SetClockForTesting([] { return QDateTime::fromSecsSinceEpoch(kBaseTime); });
+    Walk(root(), stamped, true); // the previous copy
+    SetClockForTesting([] { return QDateTime::fromSecsSinceEpoch(kBaseTime + 3600); });
+    const PlannedActions planned = Walk(root(), stamped, false);
+    const PlannedActions done = Walk(root(), stamped, true);
+    EXPECT_GT(planned.Count(PlannedKind::LinkedFile), 0u);
+    EXPECT_EQ(Lines(planned), Lines(done));
+}
+
 TEST_F(Preview, ListsWhatCannotBeReadWithItsReasonAndMakesNothing)
 {
     TreeBuilder source;
