@@ -38,7 +38,8 @@ public slots:
     uint Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,
                 const QString &body, const QStringList &actions, const QVariantMap &hints, int expireTimeout)
     {
-        // Each hint's value, and the type it arrived as (the notification protocol wants the urgency as a byte).
+        // Each hint's value, and the type it arrived as (the notification protocol wants the urgency as a
+        // byte).
         QJsonObject hintValues;
         QJsonObject hintTypes;
         for (auto it = hints.begin(); it != hints.end(); ++it) {
