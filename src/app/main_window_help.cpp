@@ -3,6 +3,7 @@
 
 #include "common/application_info.h"
 #include "common/messages.h"
+#include "common/paths.h"
 #include "common/project_links.h"
 #include "help/viewer/help_component.h"
 
@@ -74,8 +75,7 @@ void TForm1::About1Click()
     kxAboutDialog1.ProgramName = ApplicationTitle();
     kxAboutDialog1.VersionString = ApplicationVersion();
     kxAboutDialog1.FilesLocationText = QStringLiteral("Personal backup settings and log file location");
-    const qsizetype slash = state_.datafilename.lastIndexOf(u'/');
-    kxAboutDialog1.DataPath = slash >= 0 ? state_.datafilename.first(slash + 1) : QString();
+    kxAboutDialog1.DataPath = AddBackslash(ParentFolder(state_.datafilename));
     kxAboutDialog1.execute();
 }
 

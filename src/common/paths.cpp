@@ -73,10 +73,9 @@ bool PatternMatches(const QString &pattern, const QString &name)
 
 std::optional<QString> FirstMatch(const QString &pattern)
 {
-    const qsizetype slash = pattern.lastIndexOf(kSeparator);
-    const QString folder = slash < 0 ? QStringLiteral(".") : pattern.left(slash + 1);
-    const QString namePattern = pattern.mid(slash + 1);
-    DIR *dir = ::opendir(platform::EncodeFileName(folder).constData());
+    const QString folder = AddBackslash(ParentFolder(pattern));
+    const QString namePattern = LastName(pattern);
+    DIR *dir = ::opendir(folder.isEmpty() ? "." : platform::EncodeFileName(folder).constData());
     if (!dir)
         return std::nullopt;
     std::optional<QString> match;
@@ -85,7 +84,7 @@ std::optional<QString> FirstMatch(const QString &pattern)
         if (name == QLatin1String(".") || name == QLatin1String(".."))
             continue;
         if (PatternMatches(namePattern, name)) {
-            match = slash < 0 ? name : folder + name;
+            match = folder + name;
             break;
         }
     }
@@ -114,6 +113,19 @@ QString JoinPath(const QString &folder, const QString &name)
     return AddBackslash(folder) + name;
 }
 
+QString ParentFolder(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(kSeparator);
+    if (slash < 0)
+        return QString();
+    return slash == 0 ? QString(kSeparator) : path.left(slash);
+}
+
+QString LastName(const QString &path)
+{
+    return path.mid(path.lastIndexOf(kSeparator) + 1);
+}
+
 bool FolderExists(const QString &path)
 {
     if (path.isEmpty())
@@ -136,8 +148,7 @@ qint64 FileSizeOf(const QString &fileNameOrPattern)
     if (StatPath(fileNameOrPattern, info))
         return qint64(info.st_size);
     // Linux names may hold "*" and "?" themselves, so a pattern is only tried when no such name exists.
-    const QString lastPart = fileNameOrPattern.mid(fileNameOrPattern.lastIndexOf(kSeparator) + 1);
-    if (!HasWildcard(lastPart))
+    if (!HasWildcard(LastName(fileNameOrPattern)))
         return -1;
     const std::optional<QString> match = FirstMatch(fileNameOrPattern);
     if (!match || !StatPath(*match, info))

@@ -18,6 +18,14 @@ QString StripBackslash(const QString &path);
 // The folder through AddBackslash, then the name; an empty folder gives the name alone.
 QString JoinPath(const QString &folder, const QString &name);
 
+// The folder that holds the path's last name, without a trailing "/" unless it is the root:
+// "/a/b" gives "/a", "/b" and "/" give "/", a bare name gives "". A trailing "/" ends an empty last
+// name, so "/a/b/" gives "/a/b"; strip it first for the folder above. AddBackslash on the answer gives
+// the folder as a prefix ("/a/", "/", or "" for a bare name).
+QString ParentFolder(const QString &path);
+// The part after the last "/": "/a/b" and "b" give "b"; "/a/b/" and "/" give "".
+QString LastName(const QString &path);
+
 // True when the path (with or without one trailing "/") names an existing folder or a link to one.
 bool FolderExists(const QString &path);
 

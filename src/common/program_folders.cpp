@@ -25,7 +25,7 @@ QString ExecutableFolder()
     if (length <= 0 || length == ssize_t(sizeof buffer))
         return {};
     const QString executable = platform::DecodeFileName(buffer, length);
-    return executable.left(executable.lastIndexOf(QLatin1Char('/')));
+    return ParentFolder(executable);
 }
 
 } // namespace

@@ -158,8 +158,7 @@ LaunchPlan PlanLaunch(const LaunchRequest &request)
             return OpenerPlan(plan, request.file);
         if (request.file.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
             return OpenerPlan(plan, QStringLiteral("http://") + request.file);
-        if (statError == ENOENT && !path.isEmpty() &&
-            !FolderExists(path.left(path.lastIndexOf(QLatin1Char('/')) + 1)))
+        if (statError == ENOENT && !path.isEmpty() && !FolderExists(ParentFolder(path)))
             plan.errorText = PathNotFoundText();
         else
             plan.errorText = LaunchErrorText(statError);

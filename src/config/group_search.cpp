@@ -1,6 +1,6 @@
 #include "config/group_search.h"
 
-#include "config/item_editor_rules.h"
+#include "common/paths.h"
 #include "config/item_line_text.h"
 
 namespace tessel {
@@ -52,7 +52,7 @@ std::vector<SearchMatch> SearchGroups(const GroupTable &table, const QString &ne
         for (std::size_t i = 1; i < group.size() && !full(); ++i) {
             const titemrecord &item = group[i];
             const bool matched = (titles && Contains(item.title, needle)) ||
-                                 (filenames && Contains(FileNamePart(item.source), needle));
+                                 (filenames && Contains(LastName(item.source), needle));
             if (matched)
                 matches.push_back({g, static_cast<int>(i),
                                    name + QStringLiteral("  |  ") + item.title + QStringLiteral(" [Item]")});

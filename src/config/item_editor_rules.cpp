@@ -46,19 +46,6 @@ ItemEditorChoices ChoicesFromRecord(const titemrecord &item)
     return choices;
 }
 
-QString FolderPart(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return QString();
-    return slash == 0 ? QStringLiteral("/") : path.left(slash);
-}
-
-QString FileNamePart(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 QStringList ItemValidationProblems(const ItemEditorChoices &choices, bool registrymode)
 {
     const QString name = TrimmedText(choices.name);
@@ -74,8 +61,8 @@ QStringList ItemValidationProblems(const ItemEditorChoices &choices, bool regist
             if (!FileExists(source))
                 problems << QStringLiteral("The file to execute does not exist.");
         } else if (!FolderExists(source) && !FileExists(source)) {
-            if (HasWildcard(FileNamePart(source))) {
-                if (!FolderExists(FolderPart(source)))
+            if (HasWildcard(LastName(source))) {
+                if (!FolderExists(ParentFolder(source)))
                     problems << QStringLiteral("The source folder does not exist.");
             } else {
                 problems << QStringLiteral("The source does not exist.");

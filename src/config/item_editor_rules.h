@@ -51,9 +51,4 @@ QString PropagationNeedsFolderWarning();
 // The warning shown when a timestamped destination and propagation are both chosen.
 QString TimestampOverridesPropagationWarning();
 
-// The folder part of a path ("/" for a name directly in the root, empty for a bare name).
-QString FolderPart(const QString &path);
-// The part after the last "/".
-QString FileNamePart(const QString &path);
-
 } // namespace tessel

@@ -1,5 +1,6 @@
 #include "config/settings_file_io.h"
 
+#include "common/paths.h"
 #include "common/system_error.h"
 #include "platform/file_name_codec.h"
 
@@ -153,11 +154,8 @@ int WriteFlushAndClose(int fd, const QByteArray &bytes)
 
 void SyncFolderOf(const QString &fileName)
 {
-    const QByteArray encoded = platform::EncodeFileName(fileName);
-    const qsizetype slash = encoded.lastIndexOf('/');
-    const QByteArray folder = slash < 0    ? QByteArray(".")
-                              : slash == 0 ? QByteArray("/")
-                                           : encoded.left(slash);
+    const QString parent = ParentFolder(fileName);
+    const QByteArray folder = parent.isEmpty() ? QByteArray(".") : platform::EncodeFileName(parent);
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);

@@ -423,7 +423,7 @@ QString Tedititemform::StartFolder(const QString &text, const QString &fallback)
     QString trimmed = TrimmedText(text);
     if (FolderExists(trimmed))
         return trimmed;
-    QString folder = FolderPart(trimmed);
+    QString folder = ParentFolder(trimmed);
     if (FolderExists(folder))
         return folder;
     return fallback;
@@ -459,7 +459,7 @@ void Tedititemform::browseforfilebuttonClick()
     if (registrymode_) {
         title = QStringLiteral("Select location of ERUNT.EXE");
         filter = QStringLiteral("ERUNT.EXE|ERUNT.EXE|All files|*.*");
-        const QString eruntfolder = FolderPart(eruntlocation_);
+        const QString eruntfolder = ParentFolder(eruntlocation_);
         if (!eruntlocation_.isEmpty() && FolderExists(eruntfolder))
             start = eruntfolder;
     }

@@ -21,12 +21,6 @@ namespace {
 using platform::DirectoryEntry;
 using platform::EntryKind;
 
-QString FolderOfPath(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
 } // namespace
 
 DeletionPhase::DeletionPhase(RunFeedback &feedback, platform::WrittenFileSystems &written)
@@ -219,7 +213,7 @@ std::optional<quint64> DeletionPhase::FilesBelow(int parent, const QString &name
     if (platform::OpenFolderBelow(parent, name, folder) != 0 || !MayDeleteFolder(parent, name, folder.fd()))
         return std::nullopt;
     if (record)
-        plan_->Add(PlannedKind::RemovedFolder, FolderOfPath(path), name, 0);
+        plan_->Add(PlannedKind::RemovedFolder, ParentFolder(path), name, 0);
     std::vector<DirectoryEntry> entries;
     platform::ListDirectory(folder.fd(), path, platform::ListDetail::FullStatus, entries);
     quint64 files = 0;
@@ -305,7 +299,7 @@ bool DeletionPhase::MyDeleteDirectory(int parent, const QString &name, const QSt
     platform::FolderHandle folder;
     if (platform::OpenFolderBelow(parent, name, folder) != 0 || !MayDeleteFolder(parent, name, folder.fd()))
         return false;
-    written_.Note(parent, FolderOfPath(path));
+    written_.Note(parent, ParentFolder(path));
     feedback_.showcopying(QStringLiteral("Deleting: "));
     feedback_.ShowFileLabel(path);
     feedback_.LetMessagesRun();
@@ -375,7 +369,7 @@ void DeletionPhase::deletefoldercontents(int folder, const QString &path, bool r
 void DeletionPhase::RecordDone(PlannedKind kind, const QString &path, quint64 size)
 {
     if (plan_ && writes_)
-        plan_->Add(kind, FolderOfPath(path), path.mid(path.lastIndexOf(QLatin1Char('/')) + 1), size);
+        plan_->Add(kind, ParentFolder(path), LastName(path), size);
 }
 
 void DeletionPhase::DeleteWithRetry(int folder, const QString &name, const QString &path, EntryKind kind,
@@ -411,12 +405,12 @@ int DeletionPhase::DeleteEntry(int folder, const QString &name, const QString &p
     if (kind == EntryKind::Link || !recycle) {
         result = platform::RemoveFileAt(folder, name);
     } else {
-        const platform::TrashOutcome outcome = trash_->MoveToTrash(folder, name, FolderOfPath(path));
+        const platform::TrashOutcome outcome = trash_->MoveToTrash(folder, name, ParentFolder(path));
         result = outcome.error;
         reason = outcome.reason;
     }
     if (result == 0)
-        written_.Note(folder, FolderOfPath(path));
+        written_.Note(folder, ParentFolder(path));
     return result;
 }
 

@@ -40,12 +40,6 @@ QString QuotedName(const QString &name)
     return Quoted(escaped);
 }
 
-// The folder part of a path, with its trailing separator, as the program's working folder.
-QString FolderPart(const QString &path)
-{
-    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 } // namespace
 
 QString RegistryBackupFolder(const QString &destination, const QDateTime &moment)
@@ -81,7 +75,7 @@ void startprogramitem(const titemrecord &item, const BackupLog &log)
         log.logCouldNotExecute(item.source, true);
         return;
     }
-    const QString error = ShellOpen(item.source, item.dest, FolderPart(item.source));
+    const QString error = ShellOpen(item.source, item.dest, AddBackslash(ParentFolder(item.source)));
     if (error.isEmpty())
         log.logExecuted(item.title);
     else
@@ -98,7 +92,7 @@ QString ArchiveFileName(const titemrecord &item, const QDate &date)
     // A source written with a trailing separator still names its folder: "Docs/" packs into "... Docs.rar",
     // not into a nameless " .rar" that every such folder would share.
     const QString folder = StripBackslash(item.source);
-    const QString foldername = folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString foldername = LastName(folder);
     return JoinPath(item.dest, date.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char(' ') + foldername +
                                    QStringLiteral(".rar"));
 }

@@ -220,13 +220,15 @@ SharedFolder FolderEngine::OpenStampedFolder(ItemWalk &item, const QString &rela
         // Beside the destination root, in the folder the user typed (or beside that, for a source ending
         // in "/"): that folder is followed as typed.
         const QString root = StripBackslash(item.stampedRoot);
-        const qsizetype slash = root.lastIndexOf(QLatin1Char('/'));
+        // A destination typed as a bare relative name is beside it in the current folder, as the
+        // destination itself is.
+        const QString parentPath = ParentFolder(root);
         platform::FolderHandle parent, made;
-        error = platform::OpenFolderAsTyped(slash <= 0 ? QStringLiteral("/") : root.left(slash), parent);
+        error = platform::OpenFolderAsTyped(parentPath.isEmpty() ? QStringLiteral(".") : parentPath, parent);
         bool wasMade = false;
         if (error == 0)
-            error = platform::OpenOrMakeFolderBelow(parent.fd(), root.mid(slash + 1),
-                                                    item.source.root()->fd(), made, wasMade);
+            error = platform::OpenOrMakeFolderBelow(parent.fd(), LastName(root), item.source.root()->fd(),
+                                                    made, wasMade);
         if (error)
             return nullptr;
         platform::FileIdentity identity;

@@ -10,35 +10,21 @@
 #include <cmath>
 
 namespace tessel::engine {
-namespace {
-
-QString FolderOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
-QString NameOf(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-} // namespace
 
 void FolderEngine::copythefile(const QString &source, const QString &destination, quint64 sourceSize,
                                platform::EntryKind kind)
 {
     platform::FolderHandle from, to;
-    int error = platform::OpenFolderAsTyped(FolderOf(source), from);
+    int error = platform::OpenFolderAsTyped(ParentFolder(source), from);
     if (error == 0)
-        error = platform::OpenFolderAsTyped(FolderOf(destination), to);
+        error = platform::OpenFolderAsTyped(ParentFolder(destination), to);
     if (error != 0) {
         feedback_.CountFailedFile(source, SystemErrorText(error));
         return;
     }
-    CopyOne(CopyPlace{from.fd(), AddBackslash(FolderOf(source)), to.fd(), FolderOf(destination),
+    CopyOne(CopyPlace{from.fd(), AddBackslash(ParentFolder(source)), to.fd(), ParentFolder(destination),
                       DestinationTree::Main, QString()},
-            NameOf(source), NameOf(destination), sourceSize, kind);
+            LastName(source), LastName(destination), sourceSize, kind);
 }
 
 platform::CopyResult FolderEngine::CopyOne(const CopyPlace &place, const QString &sourceName,

@@ -1,19 +1,10 @@
 #include "engine/folder_cache.h"
 
+#include "common/paths.h"
+
 #include <cerrno>
 
 namespace tessel::engine {
-
-QString ParentOfRelative(const QString &relative)
-{
-    const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : relative.left(slash);
-}
-
-QString LastNameOfRelative(const QString &relative)
-{
-    return relative.mid(relative.lastIndexOf(QLatin1Char('/')) + 1);
-}
 
 QString JoinRelative(const QString &relative, const QString &name)
 {
@@ -78,11 +69,11 @@ SharedFolder FolderCache::Open(const QString &relative, int &error)
     // The nearest folder held on the way, then each level below it from the one above.
     std::vector<QString> levels;
     SharedFolder folder;
-    for (QString level = relative; !(folder = Find(level)); level = ParentOfRelative(level))
+    for (QString level = relative; !(folder = Find(level)); level = ParentFolder(level))
         levels.push_back(level);
     for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
         platform::FolderHandle opened;
-        error = platform::OpenFolderBelow(folder->fd(), LastNameOfRelative(*level), opened);
+        error = platform::OpenFolderBelow(folder->fd(), LastName(*level), opened);
         if (error)
             return nullptr;
         folder = Remember(*level, std::move(opened));

@@ -55,9 +55,8 @@ private:
     quint64 clock_ = 0;
 };
 
-// The last name of relative, and the part before it ("" for a folder directly below the root).
-QString ParentOfRelative(const QString &relative);
-QString LastNameOfRelative(const QString &relative);
+// A relative path never starts or ends with "/", so ParentFolder and LastName (common/paths.h) take it
+// apart: the folder above is "" for a folder directly below the root.
 QString JoinRelative(const QString &relative, const QString &name);
 
 } // namespace tessel::engine

@@ -182,14 +182,14 @@ bool FolderEngine::EnsureDestinationFolder(ItemWalk &item, FolderTurn &turn)
         return true;
     }
     int error = 0;
-    const QString parentRelative = ParentOfRelative(turn.relative);
+    const QString parentRelative = ParentFolder(turn.relative);
     if (!writes_) {
         // A preview opens what is there; what a run would make (or put in place of a link, or of a file
         // a mirror deletes first) holds nothing yet.
         const SharedFolder parent = item.destination.Open(parentRelative, error);
         platform::FolderHandle folder;
         if (parent)
-            error = platform::OpenFolderBelow(parent->fd(), LastNameOfRelative(turn.relative), folder);
+            error = platform::OpenFolderBelow(parent->fd(), LastName(turn.relative), folder);
         if (error == 0) {
             turn.destination = item.destination.Remember(turn.relative, std::move(folder));
             return true;
@@ -204,8 +204,8 @@ bool FolderEngine::EnsureDestinationFolder(ItemWalk &item, FolderTurn &turn)
     } else if (const SharedFolder parent = item.destination.Open(parentRelative, error)) {
         platform::FolderHandle folder;
         bool made = false;
-        error = platform::OpenOrMakeFolderBelow(parent->fd(), LastNameOfRelative(turn.relative),
-                                                turn.source->fd(), folder, made);
+        error = platform::OpenOrMakeFolderBelow(parent->fd(), LastName(turn.relative), turn.source->fd(),
+                                                folder, made);
         if (error == 0) {
             // A made or replaced folder holds nothing yet: whatever was listed of its name ahead is dropped.
             if (made)
@@ -326,21 +326,19 @@ void FolderEngine::MarkSharedDestinations(FolderTurn &turn, size_t firstQueued)
         return;
     QHash<QString, std::vector<size_t>> byFolded;
     for (size_t i = firstQueued; i < folderqueue_.size(); ++i)
-        byFolded[LastNameOfRelative(folderqueue_[i].relative).toCaseFolded()].push_back(i);
+        byFolded[LastName(folderqueue_[i].relative).toCaseFolded()].push_back(i);
     for (const std::vector<size_t> &siblings : std::as_const(byFolded)) {
         if (siblings.size() < 2)
             continue;
         std::map<platform::FileIdentity, int> named;
         for (const size_t i : siblings) {
             folderqueue_[i].caseSibling = true;
-            const auto status =
-                platform::StatAt(turn.destination->fd(), LastNameOfRelative(folderqueue_[i].relative));
+            const auto status = platform::StatAt(turn.destination->fd(), LastName(folderqueue_[i].relative));
             if (status && status->kind == EntryKind::Folder)
                 ++named[IdentityOfEntry(*status)];
         }
         for (const size_t i : siblings) {
-            const auto status =
-                platform::StatAt(turn.destination->fd(), LastNameOfRelative(folderqueue_[i].relative));
+            const auto status = platform::StatAt(turn.destination->fd(), LastName(folderqueue_[i].relative));
             if (status && named[IdentityOfEntry(*status)] > 1)
                 folderqueue_[i].sharedDestination = true;
         }

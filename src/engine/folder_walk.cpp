@@ -30,17 +30,6 @@ bool IsExistingFile(const QString &path)
     return status && status->kind != EntryKind::Folder;
 }
 
-// Everything up to and including the last "/".
-QString FolderPart(const QString &path)
-{
-    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-QString LastName(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 // A folder path as it is named in a failure text: without a trailing "/" unless it is the root.
 QString FolderText(const QString &folder)
 {
@@ -96,7 +85,7 @@ void FolderEngine::process(const QString &sourceArgument, const QString &destArg
     const bool sourceIsFolder = IsExistingFolder(source);
     if (!sourceIsFolder) {
         settings.pattern = LastName(source);
-        source = FolderPart(source);
+        source = AddBackslash(ParentFolder(source));
         settings.propagate = false;
         if (!platform::HasWildcard(settings.pattern))
             settings.recurse = false;
@@ -172,10 +161,10 @@ bool FolderEngine::SourceIsThere(const QString &source)
     // A pattern may match nothing in a folder that is there; a named folder or file must exist, or an
     // unmounted drive would pass for a backup with nothing to do.
     const bool pattern = platform::HasWildcard(LastName(source));
-    if (pattern && IsExistingFolder(FolderPart(source)))
+    if (pattern && IsExistingFolder(AddBackslash(ParentFolder(source))))
         return true;
     int error = ENOENT;
-    if (platform::StatNoFollow(pattern ? FolderPart(source) : source, &error))
+    if (platform::StatNoFollow(pattern ? AddBackslash(ParentFolder(source)) : source, &error))
         error = pattern ? ENOTDIR : ENOENT;
     ++counters.foldersfailed;
     counters.failedentries.append(QStringLiteral("Folder: ") + source + QStringLiteral("    - [") +
@@ -222,7 +211,7 @@ bool FolderEngine::OpenItemRoots(ItemWalk &item, const QString &source, const QS
     // a stamped copy of a source ending in "/", beside it); below that every folder is the walk's own.
     const QString rootPath = FolderText(item.destinationRoot);
     const bool rootIsTyped = rootPath == typedDestination;
-    const QString typedParent = rootIsTyped ? typedDestination : FolderText(FolderPart(rootPath));
+    const QString typedParent = rootIsTyped ? typedDestination : ParentFolder(rootPath);
     FolderHandle typed, destinationFolder;
     bool typedMade = false;
     int error = platform::OpenFolderAsTyped(typedParent, typed);

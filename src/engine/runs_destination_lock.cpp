@@ -1,5 +1,6 @@
 #include "engine/runs_destination_lock.h"
 
+#include "common/paths.h"
 #include "platform/file_name_codec.h"
 
 #include <QCryptographicHash>
@@ -48,32 +49,24 @@ QByteArray IdentityText(const struct stat &status)
     return QByteArray::number(quint64(status.st_dev)) + '-' + QByteArray::number(quint64(status.st_ino));
 }
 
-QByteArray ParentOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
 // The names of the destination's lock files: by the folder itself when it exists, and by its name in
 // the nearest folder above it that exists.
 std::vector<QByteArray> LockNames(const QString &destination)
 {
     std::vector<QByteArray> names;
-    const QByteArray path =
-        platform::EncodeFileName(QDir::cleanPath(QDir::current().absoluteFilePath(destination)));
+    const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(destination));
     struct stat status
     {
     };
-    if (::stat(path.constData(), &status) == 0)
+    if (::stat(platform::EncodeFileName(path).constData(), &status) == 0)
         names.push_back("folder-" + IdentityText(status));
-    QByteArray parent = path;
-    QByteArray below;
-    while (parent != "/") {
-        const QByteArray name = parent.mid(parent.lastIndexOf('/') + 1);
-        below = below.isEmpty() ? name : name + '/' + below;
-        parent = ParentOf(parent);
-        if (::stat(parent.constData(), &status) == 0) {
-            names.push_back("name-" + IdentityText(status) + '-' + Hashed(below));
+    QString parent = path;
+    QString below;
+    while (!parent.isEmpty() && parent != QLatin1String("/")) {
+        below = below.isEmpty() ? LastName(parent) : LastName(parent) + QLatin1Char('/') + below;
+        parent = ParentFolder(parent);
+        if (::stat(platform::EncodeFileName(parent).constData(), &status) == 0) {
+            names.push_back("name-" + IdentityText(status) + '-' + Hashed(platform::EncodeFileName(below)));
             break;
         }
     }

@@ -18,11 +18,10 @@ int RemoveOldStampedCopies(const QString &madeNow, const RetentionRule &rule, co
     if (rule.KeepsEverything())
         return 0;
     const QString made = StripBackslash(madeNow);
-    const qsizetype slash = made.lastIndexOf(QLatin1Char('/'));
-    const QString parent = slash <= 0 ? QStringLiteral("/") : made.left(slash);
-    const QString madeName = made.mid(slash + 1);
+    const QString parent = ParentFolder(made);
+    const QString madeName = LastName(made);
     const qsizetype separator = madeName.lastIndexOf(QLatin1String(kStampSeparator));
-    if (slash < 0 || separator <= 0 || !StampOfFolderName(madeName, madeName.left(separator)))
+    if (parent.isEmpty() || separator <= 0 || !StampOfFolderName(madeName, madeName.left(separator)))
         return 0;
     const QString baseName = madeName.left(separator);
 

@@ -1,5 +1,6 @@
 #include "engine/stamped_folder_names.h"
 
+#include "common/paths.h"
 #include "common/text_format.h"
 
 namespace tessel::engine {
@@ -34,10 +35,11 @@ std::optional<StampedFolderPlace> PlaceOfStampedFolders(const QString &unstamped
     QString root = unstampedRoot;
     while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
         root.chop(1);
-    const qsizetype slash = root.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0 || slash == root.size() - 1)
+    const QString parent = ParentFolder(root);
+    const QString name = LastName(root);
+    if (parent.isEmpty() || name.isEmpty())
         return std::nullopt;
-    return StampedFolderPlace{slash == 0 ? QStringLiteral("/") : root.left(slash), root.mid(slash + 1)};
+    return StampedFolderPlace{parent, name};
 }
 
 QString StampedFolderName(const QString &baseName, const QDateTime &moment)

@@ -1,5 +1,6 @@
 #include "log/backup_log.h"
 
+#include "common/paths.h"
 #include "log/line_file.h"
 #include "log/log_text.h"
 #include "log/regional_date_time.h"
@@ -34,11 +35,10 @@ void writelog(const QString &logfilename, const QString &text)
 
 QString logdisplayname(const QString &path, QString &lastfolder)
 {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QStringView folder = QStringView(path).first(slash + 1);
+    const QString folder = AddBackslash(ParentFolder(path));
     if (!lastfolder.isEmpty() && folder == lastfolder)
-        return LogDittoMark() + QStringView(path).sliced(slash + 1);
-    lastfolder = folder.toString();
+        return LogDittoMark() + LastName(path);
+    lastfolder = folder;
     return path;
 }
 

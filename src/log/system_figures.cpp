@@ -1,5 +1,6 @@
 #include "log/system_figures.h"
 
+#include "common/paths.h"
 #include "platform/file_name_codec.h"
 
 #include <QFile>
@@ -70,7 +71,7 @@ QString CurrentProcessName()
     if (length <= 0)
         return {};
     const QString path = platform::DecodeFileName(target, length);
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return LastName(path);
 }
 
 qint64 CurrentProcessId()

@@ -56,6 +56,35 @@ TEST(PathJoining, TrailingSeparatorRules)
     }
 }
 
+TEST(PathParts, ParentFolderAndLastName)
+{
+    struct Case
+    {
+        const char *path;
+        const char *parent;
+        const char *asPrefix; // AddBackslash(ParentFolder(path)), the shape callers that join names use
+        const char *lastName;
+    };
+    const Case cases[] = {
+        {"/a/b", "/a", "/a/", "b"},
+        {"/b", "/", "/", "b"},
+        {"/", "/", "/", ""},
+        {"b", "", "", "b"},
+        {"", "", "", ""},
+        {"/a/b/", "/a/b", "/a/b/", ""}, // a trailing "/" ends an empty last name
+        {"a/b", "a", "a/", "b"},
+        {"/a/*.txt", "/a", "/a/", "*.txt"},
+        {"/a\\b/c", "/a\\b", "/a\\b/", "c"}, // a backslash is part of a name
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString path = QString::fromUtf8(c.path);
+        EXPECT_EQ(ParentFolder(path), QString::fromUtf8(c.parent));
+        EXPECT_EQ(AddBackslash(ParentFolder(path)), QString::fromUtf8(c.asPrefix));
+        EXPECT_EQ(LastName(path), QString::fromUtf8(c.lastName));
+    }
+}
+
 TEST(PathJoining, JoinPathKeepsBothParts)
 {
     EXPECT_EQ(JoinPath(QString(), QStringLiteral("x.ini")), QStringLiteral("x.ini"));

@@ -162,15 +162,5 @@ TEST(ItemEditorChoices, ComeBackFromTheRecordTheyMade)
     EXPECT_EQ(ChoicesFromRecord(item).propagation, dopropagate);
 }
 
-TEST(PathParts, FolderAndNameAfterTheLastSlash)
-{
-    EXPECT_EQ(FolderPart(QStringLiteral("/data/a.txt")), u"/data");
-    EXPECT_EQ(FolderPart(QStringLiteral("/a.txt")), u"/");
-    EXPECT_EQ(FolderPart(QStringLiteral("a.txt")), u"");
-    EXPECT_EQ(FileNamePart(QStringLiteral("/data/Invoices")), u"Invoices");
-    EXPECT_EQ(FileNamePart(QStringLiteral("Invoices")), u"Invoices");
-    EXPECT_EQ(FileNamePart(QStringLiteral("/data/")), u"");
-}
-
 } // namespace
 } // namespace tessel

@@ -3,6 +3,9 @@
 #include "platform/file_name_codec.h"
 #include "support/engine_harness.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -201,6 +204,29 @@ TEST_F(FolderWalk, CopyIfNewerWithTimestampPutsNewerVersionsInAStampedSibling)
     EXPECT_EQ(plain.at(QStringLiteral("A/new.txt")).content, QByteArray("new"));
     EXPECT_EQ(h.counters.filescopied, 2u);
     EXPECT_EQ(h.counters.filesskipped, 4u);
+}
+
+TEST_F(FolderWalk, CopyIfNewerWithTimestampBesideARelativeDestinationStaysInTheCurrentFolder)
+{
+    // A destination typed as a bare name is a folder of the current folder, and so is its stamped sibling;
+    // nothing is made in the root folder.
+    BuildDocs(tree);
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(tree.path(QString())));
+    SetClockForTesting([] { return FixedTime(1); });
+    h.engine.process(tree.path(QStringLiteral("src/Docs/*.txt")), QStringLiteral("out"), 1, false, 0, true,
+                     false);
+    tree.file(QStringLiteral("src/Docs/top.txt"), "changed", FixedTime(1));
+    h.counters = {};
+    h.engine.process(tree.path(QStringLiteral("src/Docs/*.txt")), QStringLiteral("out"), 1, false, 0, true,
+                     false);
+    QDir::setCurrent(previous);
+
+    const QString stamped = QStringLiteral("out - QV - 2024-03-06 14-07-08");
+    EXPECT_EQ(ReadTree(tree.path(stamped)), Files({"top.txt=changed"}));
+    EXPECT_FALSE(QFileInfo::exists(QLatin1Char('/') + stamped));
+    EXPECT_EQ(ReadTree(tree.path(QStringLiteral("out"))), Files({"top.txt=top.txt"}));
+    EXPECT_EQ(h.counters.filesfailed, 0u);
 }
 
 TEST_F(FolderWalk, ForcedTimestampCopiesEverythingIntoAStampedRoot)
