@@ -2,6 +2,7 @@
 
 #include "common/system_error.h"
 #include "platform/file_name_codec.h"
+#include "platform/file_reading.h"
 
 #include <cerrno>
 #include <cstring>
@@ -184,47 +185,15 @@ QString UniqueFileName(const QString &fileName, const QString &infix, int digits
 
 std::optional<QByteArray> ReadFileToString(const QString &fileName, QString *errorText)
 {
-    const auto fail = [errorText](int errorNumber) -> std::optional<QByteArray> {
-        if (errorText)
-            *errorText = SystemErrorText(errorNumber);
-        return std::nullopt;
-    };
-    // Not blocking on open: a named pipe in the file's place would otherwise wait for a writer.
-    const int fd = ::open(platform::EncodeFileName(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return fail(errno);
-    struct stat info = {};
-    if (::fstat(fd, &info) != 0) {
-        const int statError = errno;
-        ::close(fd);
-        return fail(statError);
-    }
-    // Pipes and devices may never end; only files are read (a folder fails on its first read).
-    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        if (errorText)
-            *errorText = QStringLiteral("Not a regular file");
-        return std::nullopt;
-    }
     QByteArray bytes;
-    if (info.st_size > 0)
-        bytes.reserve(qsizetype(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count == 0)
-            break;
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            const int readError = errno;
-            ::close(fd);
-            return fail(readError);
-        }
-        bytes.append(buffer, count);
-    }
-    ::close(fd);
-    return bytes;
+    const platform::WholeFileRead read = platform::ReadRegularFile(fileName, bytes);
+    if (read.failure == platform::WholeFileRead::Failure::None)
+        return bytes;
+    if (errorText)
+        *errorText = read.failure == platform::WholeFileRead::Failure::System
+                         ? SystemErrorText(read.error)
+                         : QStringLiteral("Not a regular file");
+    return std::nullopt;
 }
 
 } // namespace tessel

@@ -3,6 +3,7 @@
 #include "common/paths.h"
 #include "common/system_error.h"
 #include "platform/file_name_codec.h"
+#include "platform/file_reading.h"
 
 #include <QRandomGenerator>
 
@@ -53,60 +54,27 @@ FileIdentity IdentityOf(const QString &fileName)
 ReadOutcome ReadWholeFile(const QString &fileName, QByteArray &bytes, QString &errorText,
                           FileIdentity *identity)
 {
+    using Failure = platform::WholeFileRead::Failure;
+    const platform::WholeFileRead read = platform::ReadRegularFile(fileName, bytes, kLargestSettingsFile);
     if (identity)
-        *identity = FileIdentity{};
-    const QByteArray encoded = platform::EncodeFileName(fileName);
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR)
+        *identity =
+            read.opened && S_ISREG(read.status.st_mode) ? IdentityFromStatus(read.status) : FileIdentity{};
+    switch (read.failure) {
+    case Failure::None:
+        return ReadOutcome::Read;
+    case Failure::System:
+        if (!read.opened && (read.error == ENOENT || read.error == ENOTDIR))
             return ReadOutcome::Missing;
-        errorText = Located(fileName, error);
-        return ReadOutcome::Failed;
-    }
-    struct stat info
-    {
-    };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = errno;
-        ::close(fd);
-        if (S_ISDIR(info.st_mode))
-            errorText = Located(fileName, EISDIR);
-        else if (info.st_mode != 0)
-            errorText = fileName + QStringLiteral(": not a regular file");
-        else
-            errorText = Located(fileName, error);
-        return ReadOutcome::Failed;
-    }
-    if (identity)
-        *identity = IdentityFromStatus(info);
-    if (info.st_size > kLargestSettingsFile) {
-        ::close(fd);
+        errorText = Located(fileName, read.error);
+        break;
+    case Failure::NotRegularFile:
+        errorText = fileName + QStringLiteral(": not a regular file");
+        break;
+    case Failure::TooLarge:
         errorText = fileName + QStringLiteral(": too large for a settings file");
-        return ReadOutcome::Failed;
+        break;
     }
-    bytes.clear();
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            errorText = Located(fileName, errno);
-            ::close(fd);
-            return ReadOutcome::Failed;
-        }
-        if (got == 0)
-            break;
-        if (bytes.size() + got > kLargestSettingsFile) {
-            errorText = fileName + QStringLiteral(": too large for a settings file");
-            ::close(fd);
-            return ReadOutcome::Failed;
-        }
-        bytes.append(buffer, got);
-    }
-    ::close(fd);
-    return ReadOutcome::Read;
+    return ReadOutcome::Failed;
 }
 
 int CreatePrivateFile(const QString &prefix, QString &createdName, QString &errorText)
