@@ -59,7 +59,7 @@ void TForm1::FormCreate(const QStringList &arguments)
     runstate_.counters.latestonly = false;
     itemlabel->clear();
     pausebutton->hide();
-    CenterFormOnScreen(this);
+    widgets::CenterFormOnScreen(this);
 
     ApplyCommandLineArguments(state_, arguments);
     state_.commandlinegroups.clear();
@@ -198,7 +198,7 @@ void TForm1::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!shownonce_) {
         shownonce_ = true;
-        state_.displayscale = ScaleFactor();
+        state_.displayscale = widgets::ScaleFactor();
         // Once the window is on the screen, so that the notice stands in front of it.
         if (!withoutdisplay_)
             QTimer::singleShot(0, this, &TForm1::TellWhatHappenedWhileClosed);

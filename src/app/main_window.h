@@ -31,7 +31,9 @@ class BackupLog;
 namespace help {
 class TkxHelpDialog;
 }
+namespace widgets {
 class TMyCheckListBox;
+}
 namespace dialogs {
 class FormRunWindows;
 class Tfindform;
@@ -92,7 +94,7 @@ public:
     void EndOnSignal();
 
     // Controls, named as the window's users know them.
-    TMyCheckListBox *groupslb = nullptr;
+    widgets::TMyCheckListBox *groupslb = nullptr;
     QLabel *sLabel1 = nullptr;
     QPushButton *addbutton = nullptr;
     QPushButton *editbutton = nullptr;
@@ -126,7 +128,7 @@ public:
     QAction *Help2 = nullptr; // also F1
     QAction *About1 = nullptr;
     help::TkxHelpDialog *kxHelpDialog1 = nullptr;
-    TkxAboutDialog kxAboutDialog1{this};
+    widgets::TkxAboutDialog kxAboutDialog1{this};
 
     QMenu *PopupMenu1 = nullptr;
     QAction *Editbackupgroup1 = nullptr;

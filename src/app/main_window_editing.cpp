@@ -180,7 +180,7 @@ int TForm1::RowOfGroupKey(quint64 key) const
 
 bool TForm1::RefusedWhileModalWindowOpen()
 {
-    if (!ModalWindowAbove(this))
+    if (!widgets::ModalWindowAbove(this))
         return false;
     busybeep();
     return true;

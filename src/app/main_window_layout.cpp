@@ -72,7 +72,7 @@ void TForm1::CreateControls()
     setFont(windowFont);
 
     sLabel1 = MakeLabel(client, QStringLiteral("Backup groups"), QRect(32, 14, 200, 20));
-    groupslb = new TMyCheckListBox(client);
+    groupslb = new widgets::TMyCheckListBox(client);
     groupslb->setGeometry(kListLeft, kListTop, 345, 509);
     groupslb->setFont(windowFont);
 

@@ -54,7 +54,7 @@ void TForm1::CreateSettingsSaving()
     savetimer_ = new QTimer(this);
     savetimer_->setSingleShot(true);
     connect(savetimer_, &QTimer::timeout, this, &TForm1::SaveSettingsSoon);
-    connect(groupslb, &TMyCheckListBox::checkChanged, this, [this] {
+    connect(groupslb, &widgets::TMyCheckListBox::checkChanged, this, [this] {
         if (fillinglist_)
             return;
         // Kept in the table at once: a save on the way out cannot ask the list any more.
@@ -75,7 +75,7 @@ void TForm1::SettingsChanged()
 bool TForm1::TableInUse() const
 {
     // A run works through the table; an editor or a question holds indexes into it.
-    return runstate_.backingup || ModalWindowAbove(this);
+    return runstate_.backingup || widgets::ModalWindowAbove(this);
 }
 
 void TForm1::SaveSettingsSoon()

@@ -78,7 +78,7 @@ int RunTesselBackup(int argc, char **argv)
         if (noDisplay) {
             PrintLine(refusal);
         } else {
-            const std::unique_ptr<MessagePort> boxes = CreateMessageBoxPort();
+            const std::unique_ptr<MessagePort> boxes = widgets::CreateMessageBoxPort();
             InstallMessagePort(boxes.get());
             ShowInformation(refusal);
             InstallMessagePort(nullptr);
@@ -101,8 +101,8 @@ int RunTesselBackup(int argc, char **argv)
     std::unique_ptr<MessagePort> messageBoxes;
     std::unique_ptr<ChooserPort> fileChoosers;
     if (!noDisplay) {
-        messageBoxes = CreateMessageBoxPort();
-        fileChoosers = CreateFileChooserPort();
+        messageBoxes = widgets::CreateMessageBoxPort();
+        fileChoosers = widgets::CreateFileChooserPort();
         InstallMessagePort(messageBoxes.get());
         InstallChooserPort(fileChoosers.get());
     }

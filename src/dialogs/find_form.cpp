@@ -186,7 +186,7 @@ std::optional<std::pair<int, int>> Tfindform::ListedPlace(std::size_t row) const
 void Tfindform::locatebtnClick()
 {
     // While an editor or a question is open, nothing may be opened or selected under it.
-    if (ModalWindowAbove(this))
+    if (widgets::ModalWindowAbove(this))
         return;
     const int row = ListBox1->currentRow();
     if (row < 0)

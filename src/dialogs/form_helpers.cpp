@@ -46,7 +46,7 @@ void PlaceBelowOwner(QWidget *window, const QWidget *owner, int down, int right)
 {
     if (owner)
         window->move(owner->x() + right, owner->y() + down);
-    KeepFormOnScreen(window);
+    widgets::KeepFormOnScreen(window);
 }
 
 } // namespace tessel::dialogs

@@ -89,7 +89,7 @@ void Teditform::CreateControls()
     for (QLabel *label : {itemslabel, fromlabel, tolabel})
         label->adjustSize();
 
-    itemslb = new TMyCheckListBox(this);
+    itemslb = new widgets::TMyCheckListBox(this);
     itemslb->setObjectName(QStringLiteral("itemslb"));
     itemslb->setItemDelegate(new ItemColumnsDelegate(itemslb));
     itemslb->setItemHeight(context_.itemheight);
@@ -153,7 +153,7 @@ void Teditform::CreateControls()
     connect(okbutton, &QPushButton::clicked, this, &Teditform::okbuttonClick);
     connect(cancelbutton, &QPushButton::clicked, this, &Teditform::cancelbuttonClick);
     connect(itemslb, &QListWidget::itemDoubleClicked, this, [this] { itemeditbuttonClick(); });
-    connect(itemslb, &TMyCheckListBox::checkChanged, this, [this](int row, bool checked) {
+    connect(itemslb, &widgets::TMyCheckListBox::checkChanged, this, [this](int row, bool checked) {
         // The record follows its line's check mark, so a duplicate, move or copy carries what is shown.
         if (row >= 0 && static_cast<std::size_t>(row) < workingitems_.size())
             workingitems_[static_cast<std::size_t>(row)].itemenabled = checked;
@@ -314,7 +314,7 @@ void Teditform::ShowGroup(const tbackupgroup &group)
 
 bool Teditform::RefusedDuringRun()
 {
-    if ((context_.run && context_.run->backingup) || runningitem_ || ModalWindowAbove(this)) {
+    if ((context_.run && context_.run->backingup) || runningitem_ || widgets::ModalWindowAbove(this)) {
         if (context_.beep)
             context_.beep();
         return true;

@@ -17,7 +17,7 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 
-namespace tessel {
+namespace tessel::widgets {
 class TMyCheckListBox;
 }
 
@@ -72,7 +72,7 @@ public:
     QLabel *itemslabel;
     QLabel *fromlabel;
     QLabel *tolabel;
-    TMyCheckListBox *itemslb;
+    widgets::TMyCheckListBox *itemslb;
     QToolButton *upbutton;
     QToolButton *downbutton;
     QPushButton *addbutton;

@@ -184,7 +184,7 @@ void Teditform::MoveOrCopyClick(bool copying)
     moveform.SetCopyMode(copying);
     moveform.adjustSize();
     moveform.move(x() + width() - 20 - moveform.width(), y() + 80);
-    KeepFormOnScreen(&moveform);
+    widgets::KeepFormOnScreen(&moveform);
     if (moveform.exec() != QDialog::Accepted)
         return;
     const int target = moveform.ChosenGroup();

@@ -14,8 +14,8 @@ constexpr int kTextOffset = 2;
 
 } // namespace
 
-ItemColumnsDelegate::ItemColumnsDelegate(TMyCheckListBox *list)
-    : CheckListItemDelegate(list)
+ItemColumnsDelegate::ItemColumnsDelegate(widgets::TMyCheckListBox *list)
+    : widgets::CheckListItemDelegate(list)
     , list_(list)
 {}
 

@@ -13,11 +13,11 @@ class QFontMetrics;
 // middle, so the start and the end of a path both show; the line's tooltip holds the whole of it.
 namespace tessel::dialogs {
 
-class ItemColumnsDelegate final : public CheckListItemDelegate
+class ItemColumnsDelegate final : public widgets::CheckListItemDelegate
 {
     Q_OBJECT
 public:
-    explicit ItemColumnsDelegate(TMyCheckListBox *list);
+    explicit ItemColumnsDelegate(widgets::TMyCheckListBox *list);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -34,7 +34,7 @@ public:
     static QString LineToolTip(const titemrecord &item);
 
 private:
-    TMyCheckListBox *list_;
+    widgets::TMyCheckListBox *list_;
 };
 
 } // namespace tessel::dialogs

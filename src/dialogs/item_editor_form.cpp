@@ -379,7 +379,7 @@ QString Tedititemform::TextFieldName(ItemText field) const
 
 void Tedititemform::okbuttonClick()
 {
-    if (ModalWindowAbove(this))
+    if (widgets::ModalWindowAbove(this))
         return;
     // What the settings file would change is refused before anything is asked.
     titemrecord stored = BuildItemRecord(Choices()).record;
@@ -402,7 +402,7 @@ void Tedititemform::okbuttonClick()
 
 void Tedititemform::copybuttonClick()
 {
-    if (ModalWindowAbove(this) || !workingitems_ || workingitems_->empty())
+    if (widgets::ModalWindowAbove(this) || !workingitems_ || workingitems_->empty())
         return;
     const titemrecord &last = workingitems_->back();
     // Everything but the operation first, then the operation, as its click reaction arranges the window.
@@ -414,7 +414,7 @@ void Tedititemform::copybuttonClick()
 
 void Tedititemform::reject()
 {
-    if (!ModalWindowAbove(this))
+    if (!widgets::ModalWindowAbove(this))
         QDialog::reject();
 }
 
@@ -431,7 +431,7 @@ QString Tedititemform::StartFolder(const QString &text, const QString &fallback)
 
 void Tedititemform::BrowseFolderInto(QLineEdit *edit, const QString &title, bool allowNewFolder)
 {
-    if (ModalWindowAbove(this))
+    if (widgets::ModalWindowAbove(this))
         return;
     const QString chosen =
         BrowseForFolder(title, StartFolder(edit->text(), documentsfolder_), allowNewFolder);
@@ -451,7 +451,7 @@ void Tedititemform::browsebuttton2Click()
 
 void Tedititemform::browseforfilebuttonClick()
 {
-    if (ModalWindowAbove(this))
+    if (widgets::ModalWindowAbove(this))
         return;
     QString title = QStringLiteral("Select file to backup");
     QString filter = QStringLiteral("All files|*.*");

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-namespace tessel {
+namespace tessel::widgets {
 
 namespace {
 
@@ -157,4 +157,4 @@ void TkxAboutDialog::execute() const
     form->exec();
 }
 
-} // namespace tessel
+} // namespace tessel::widgets

@@ -16,7 +16,7 @@ class QToolButton;
 // The about box: the program's name and version, links to its pages and mail address, and the folder
 // where it keeps its settings and log. A window keeps a TkxAboutDialog, sets what it should show and
 // calls execute, which builds the box, shows it modally and frees it.
-namespace tessel {
+namespace tessel::widgets {
 
 class TURLLabel;
 
@@ -74,4 +74,4 @@ private:
     QWidget *owner_;
 };
 
-} // namespace tessel
+} // namespace tessel::widgets

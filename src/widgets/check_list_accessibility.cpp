@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QScrollBar>
 
-namespace tessel {
+namespace tessel::widgets {
 namespace {
 
 class CheckListAccessible;
@@ -199,4 +199,4 @@ void InstallCheckListAccessibility()
     (void)installed;
 }
 
-} // namespace tessel
+} // namespace tessel::widgets

@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-namespace tessel {
+namespace tessel::widgets {
 namespace {
 
 // The chooser may go with its owner while it is open; then nothing was chosen.
@@ -91,4 +91,4 @@ std::unique_ptr<QFileDialog> CreateOpenFileDialog(const QString &title, const QS
     return dialog;
 }
 
-} // namespace tessel
+} // namespace tessel::widgets

@@ -9,7 +9,7 @@
 
 // The folder and file choosers of the window side, on Qt's own file dialog so that patterns match
 // without regard to case ("*.INI" finds backupdata.ini) whatever desktop the user runs.
-namespace tessel {
+namespace tessel::widgets {
 
 std::unique_ptr<ChooserPort> CreateFileChooserPort();
 
@@ -23,4 +23,4 @@ std::unique_ptr<QFileDialog> CreateFolderDialog(const QString &title, const QStr
 std::unique_ptr<QFileDialog> CreateOpenFileDialog(const QString &title, const QString &filter,
                                                   const QString &initialFolder);
 
-} // namespace tessel
+} // namespace tessel::widgets

@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QWidget>
 
-namespace tessel {
+namespace tessel::widgets {
 namespace {
 
 constexpr double kDesignDotsPerInch = 96.0;
@@ -90,4 +90,4 @@ void UseCalibri(QFont &font)
     UseFontFamilyIfInstalled(font, QStringLiteral("Calibri"));
 }
 
-} // namespace tessel
+} // namespace tessel::widgets

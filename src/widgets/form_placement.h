@@ -7,7 +7,7 @@ class QString;
 class QWidget;
 
 // Placing windows on the screen and sizing them for its resolution.
-namespace tessel {
+namespace tessel::widgets {
 
 // The form's rectangle pulled back onto the screen: a left or top edge before the screen's moves to
 // it, then a right or bottom edge beyond the screen moves back inside (for a form larger than the
@@ -32,4 +32,4 @@ void UseFontFamilyIfInstalled(QFont &font, const QString &family);
 // The same for Calibri, the help text's font where it is installed.
 void UseCalibri(QFont &font);
 
-} // namespace tessel
+} // namespace tessel::widgets

@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 
-namespace tessel {
+namespace tessel::widgets {
 namespace {
 
 // Only Yes or No ends the question; Escape and the close box would otherwise count as an answer.
@@ -112,4 +112,4 @@ std::unique_ptr<QMessageBox> CreateVerifyBox(const QString &message, const QStri
     return box;
 }
 
-} // namespace tessel
+} // namespace tessel::widgets

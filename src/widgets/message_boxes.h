@@ -9,7 +9,7 @@
 // The message boxes of the window side: an information box captioned with the program's title,
 // its message as the main instruction and the detail below it; and the "Verify" question with Yes
 // and No, which Escape and the close box cannot dismiss, so only a real answer counts.
-namespace tessel {
+namespace tessel::widgets {
 
 std::unique_ptr<MessagePort> CreateMessageBoxPort();
 
@@ -19,4 +19,4 @@ std::unique_ptr<QMessageBox> CreateInformationBox(const QString &message, const 
                                                   int y);
 std::unique_ptr<QMessageBox> CreateVerifyBox(const QString &message, const QString &detail);
 
-} // namespace tessel
+} // namespace tessel::widgets

@@ -4,7 +4,7 @@
 #include <QMainWindow>
 #include <QWidget>
 
-namespace tessel {
+namespace tessel::widgets {
 
 bool ModalWindowAbove(const QWidget *window)
 {
@@ -33,4 +33,4 @@ QWidget *OwnerForNewWindow()
     return nullptr;
 }
 
-} // namespace tessel
+} // namespace tessel::widgets

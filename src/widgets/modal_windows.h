@@ -5,7 +5,7 @@ class QWidget;
 // The program's modal windows. Mouse and keyboard cannot reach a window behind a modal one, but the
 // accessibility interface (a screen reader's or an automation tool's "press") can: commands that change
 // what an open editor works on ask here first and wait until the modal window is gone.
-namespace tessel {
+namespace tessel::widgets {
 
 // True when a modal window other than window itself is open (a question, a chooser, another editor).
 bool ModalWindowAbove(const QWidget *window);
@@ -15,4 +15,4 @@ bool ModalWindowAbove(const QWidget *window);
 // windows; null only when the program shows no window at all.
 QWidget *OwnerForNewWindow();
 
-} // namespace tessel
+} // namespace tessel::widgets

@@ -6,7 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-namespace tessel {
+namespace tessel::widgets {
 namespace {
 
 constexpr int kTextIndent = 2;
@@ -141,4 +141,4 @@ void TMyCheckListBox::SetHorizontalScrollBar()
     doItemsLayout();
 }
 
-} // namespace tessel
+} // namespace tessel::widgets

@@ -6,7 +6,7 @@
 // The check list box of the group list and the group editor: one check mark per line, lines of a
 // fixed height (19 pixels until the owner sets its own), and a sideways scroll extent that fits the
 // widest line. The check mark means what the owner says (a group to back up, an enabled item).
-namespace tessel {
+namespace tessel::widgets {
 
 class TMyCheckListBox;
 
@@ -68,4 +68,4 @@ private:
     int horizontalExtent_ = 0;
 };
 
-} // namespace tessel
+} // namespace tessel::widgets

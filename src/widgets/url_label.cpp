@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QUrl>
 
-namespace tessel {
+namespace tessel::widgets {
 
 TURLLabel::TURLLabel(QWidget *parent)
     : QLabel(parent)
@@ -97,4 +97,4 @@ void TURLLabel::mouseReleaseEvent(QMouseEvent *event)
         Click();
 }
 
-} // namespace tessel
+} // namespace tessel::widgets

@@ -5,7 +5,7 @@
 
 // A label that acts as a web or mail link: underlined and highlighted while the mouse is over it,
 // and a click opens the mail program or the browser.
-namespace tessel {
+namespace tessel::widgets {
 
 class TURLLabel : public QLabel
 {
@@ -56,4 +56,4 @@ private:
     QColor FOrigFontColor;
 };
 
-} // namespace tessel
+} // namespace tessel::widgets

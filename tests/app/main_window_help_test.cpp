@@ -124,7 +124,7 @@ TEST_F(MainWindowHelp, AboutShowsTheProgramAndItsDataFolder)
     QString product;
     QString folder;
     QTimer::singleShot(0, [&] {
-        auto *about = qobject_cast<TAboutForm *>(QApplication::activeModalWidget());
+        auto *about = qobject_cast<widgets::TAboutForm *>(QApplication::activeModalWidget());
         if (!about)
             return;
         product = about->productname->text() + ' ' + about->version->text();

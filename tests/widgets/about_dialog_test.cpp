@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tessel {
+namespace tessel::widgets {
 namespace {
 
 TkxAboutDialog ProgramsAbout()
@@ -96,4 +96,4 @@ TEST(AboutDialog, EnterAndEscapeClose)
 }
 
 } // namespace
-} // namespace tessel
+} // namespace tessel::widgets

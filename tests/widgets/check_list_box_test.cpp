@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tessel {
+namespace tessel::widgets {
 namespace {
 
 TEST(TMyCheckListBox, LinesAreNineteenPixelsUntilTheOwnerSaysOtherwise)
@@ -144,4 +144,4 @@ TEST(TMyCheckListBox, HorizontalExtentFitsTheWidestLine)
 }
 
 } // namespace
-} // namespace tessel
+} // namespace tessel::widgets

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace tessel {
+namespace tessel::widgets {
 namespace {
 
 void WhenDialogShows(std::function<void(QFileDialog *)> action)
@@ -82,4 +82,4 @@ TEST(FileChoosers, PortReturnsTheChoiceOrNothing)
 }
 
 } // namespace
-} // namespace tessel
+} // namespace tessel::widgets

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tessel {
+namespace tessel::widgets {
 namespace {
 
 TEST(KeepRectOnScreen, PullsFormsBackInOrder)
@@ -86,4 +86,4 @@ TEST(UseFontFamilyIfInstalled, SwitchesOnlyToAnInstalledOtherFamily)
 }
 
 } // namespace
-} // namespace tessel
+} // namespace tessel::widgets

@@ -14,7 +14,7 @@
 
 #include <functional>
 
-namespace tessel {
+namespace tessel::widgets {
 namespace {
 
 // Runs the action on the message box once it is shown modally.
@@ -141,4 +141,4 @@ TEST(MessageBoxes, PortShowsAndAsks)
 }
 
 } // namespace
-} // namespace tessel
+} // namespace tessel::widgets

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tessel {
+namespace tessel::widgets {
 namespace {
 
 TEST(TURLLabel, LooksLikeALink)
@@ -125,4 +125,4 @@ TEST(TURLLabel, ListenersHearTheClickBeforeTheLinkOpens)
 }
 
 } // namespace
-} // namespace tessel
+} // namespace tessel::widgets

@@ -15,7 +15,7 @@ TkxHelpDialog::TkxHelpDialog(QObject *parent)
     : QObject(parent)
     , Font(QStringLiteral("Tahoma"), 10)
 {
-    UseCalibri(Font);
+    widgets::UseCalibri(Font);
     Font.setFamily(QStringLiteral("Calibri"));
     Font.setPointSize(12);
     FontSize = Font.pointSize();
@@ -84,7 +84,7 @@ void TkxHelpDialog::CreateHelpDialog()
     helpDialog_ = window;
     window->resize(FormWidth, FormHeight);
     if (PositionCentered)
-        CenterFormOnScreen(window);
+        widgets::CenterFormOnScreen(window);
     else
         window->move(FormLeft, FormTop);
     if (Maximized)
@@ -189,7 +189,7 @@ bool TkxHelpDialog::Execute(const QString &rawTopic)
     display->SetAllowCopy(AllowCopy);
     if (!AllowCopy)
         window->copybtn->hide();
-    KeepFormOnScreen(window);
+    widgets::KeepFormOnScreen(window);
     if (ReloadText)
         SetDefaultWidthAndHeight();
     window->PrepareToShow(ShowModal);

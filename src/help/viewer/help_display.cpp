@@ -103,7 +103,7 @@ void THelpDisplay::ApplyMargins()
 void THelpDisplay::SetDefaultFont()
 {
     QFont font(QStringLiteral("Tahoma"));
-    UseCalibri(font);
+    widgets::UseCalibri(font);
     font.setFamily(QStringLiteral("Calibri"));
     font.setPointSize(12);
     setFont(font);

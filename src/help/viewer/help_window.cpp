@@ -146,7 +146,7 @@ void Thelpdialog::CreateControls()
     HelpDisplay->SetStatusBar(sb);
 
     HelpFindDialog = new THelpFindDialog(this);
-    kxAboutDialog1 = new TkxAboutDialog(this);
+    kxAboutDialog1 = new widgets::TkxAboutDialog(this);
     kxAboutDialog1->Title = QStringLiteral("About this program");
     kxAboutDialog1->ProgramName = QStringLiteral("Quorlan's HTML Help Viewer");
     Timer1 = new QTimer(this);

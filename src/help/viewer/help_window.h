@@ -13,7 +13,7 @@ class QStatusBar;
 class QTimer;
 class QToolButton;
 
-namespace tessel {
+namespace tessel::widgets {
 class TkxAboutDialog;
 }
 
@@ -64,7 +64,7 @@ public:
     QPushButton *aboutbtn = nullptr;
     QStatusBar *sb = nullptr;
     THelpFindDialog *HelpFindDialog = nullptr;
-    TkxAboutDialog *kxAboutDialog1 = nullptr;
+    widgets::TkxAboutDialog *kxAboutDialog1 = nullptr;
     QTimer *Timer1 = nullptr;
 
     bool AllowCopy() const { return FAllowCopy; }
