@@ -247,7 +247,7 @@ struct BenchEngine
 
     engine::truncounters counters;
     CountingRunView view;
-    BackupLog log;
+    log::BackupLog log;
     engine::FolderEngine folderEngine;
 };
 

@@ -11,15 +11,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray line(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    const std::optional<tessel::RunRecord> record = tessel::ParseRunRecord(line);
+    const std::optional<tessel::log::RunRecord> record = tessel::log::ParseRunRecord(line);
     if (!record)
         return 0;
     // Writing keeps the first failures only, so the first written line may differ from the input.
-    const QByteArray written = tessel::RunRecordLine(*record);
+    const QByteArray written = tessel::log::RunRecordLine(*record);
     if (!written.endsWith('\n') || written.count('\n') != 1)
         std::abort();
-    const std::optional<tessel::RunRecord> reread = tessel::ParseRunRecord(written);
-    if (!reread || tessel::RunRecordLine(*reread) != written)
+    const std::optional<tessel::log::RunRecord> reread = tessel::log::ParseRunRecord(written);
+    if (!reread || tessel::log::RunRecordLine(*reread) != written)
         std::abort();
     return 0;
 }

@@ -27,7 +27,9 @@ class QToolButton;
 #include <optional>
 
 namespace tessel {
+namespace log {
 class BackupLog;
+}
 namespace help {
 class TkxHelpDialog;
 }
@@ -287,7 +289,7 @@ private:
 
     ProgramState state_;
     engine::RunState runstate_;
-    std::unique_ptr<BackupLog> backuplog_;
+    std::unique_ptr<log::BackupLog> backuplog_;
     std::unique_ptr<engine::BackupRuns> runs_;
     // Lives as long as the window; every interactive run refills and shows it.
     dialogs::Tresultsform *resultsform_ = nullptr;
@@ -319,9 +321,9 @@ private:
     bool shownonce_ = false;
     int beepcount_ = 0;
 
-    std::vector<RunRecord> history_; // as read at the first showing, and every run since
+    std::vector<log::RunRecord> history_; // as read at the first showing, and every run since
     bool historyread_ = false;
-    std::vector<RunRecord> unattendedruns_;
+    std::vector<log::RunRecord> unattendedruns_;
     QStringList runninggroups_; // the checked groups of the Backup run in progress
     QString runningitemgroup_;  // the group of the item run in progress
     bool startedunattended_ = false;

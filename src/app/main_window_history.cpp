@@ -24,10 +24,10 @@ namespace {
 // The systemd service of a scheduled run says so in its environment.
 constexpr char kStartedByVariable[] = "TESSEL_STARTED_BY";
 
-RunStarter UnattendedStarter()
+log::RunStarter UnattendedStarter()
 {
-    return qEnvironmentVariable(kStartedByVariable) == QLatin1String("timer") ? RunStarter::timer
-                                                                              : RunStarter::commandline;
+    return qEnvironmentVariable(kStartedByVariable) == QLatin1String("timer") ? log::RunStarter::timer
+                                                                              : log::RunStarter::commandline;
 }
 
 QString KindText(engine::backuptype kind)
@@ -62,10 +62,10 @@ void TForm1::CreateHistory()
 void TForm1::RecordRunEnd(const engine::RunEnd &end)
 {
     const engine::truncounters &counters = end.counters;
-    RunRecord record;
+    log::RunRecord record;
     record.start = end.started;
     record.end = end.ended;
-    record.startedby = state_.unattendedrun ? UnattendedStarter() : RunStarter::window;
+    record.startedby = state_.unattendedrun ? UnattendedStarter() : log::RunStarter::window;
     record.kind = KindText(end.kind);
     switch (end.kind) {
     case engine::backuptype::backupselected:
@@ -90,11 +90,11 @@ void TForm1::RecordRunEnd(const engine::RunEnd &end)
     record.stopped = counters.stoprequested;
     record.lowdisk = counters.lowdiskrun;
     record.exitstatus = record.HadTrouble() ? 1 : 0;
-    record.failures = counters.failedentries.mid(0, kRecordedFailures);
+    record.failures = counters.failedentries.mid(0, log::kRecordedFailures);
 
     // A history that cannot be written (a full disk) costs the run nothing; the backup log has its line.
     if (!state_.logfilename.isEmpty())
-        RunHistory(RunHistoryFileBeside(state_.logfilename)).Append(record);
+        log::RunHistory(log::RunHistoryFileBeside(state_.logfilename)).Append(record);
     if (state_.unattendedrun)
         unattendedruns_.push_back(record);
     if (historyread_) {
@@ -109,31 +109,31 @@ void TForm1::RefreshGroupTooltips(int first, int last)
         return;
     for (int row = qMax(0, first); row <= last && row < groupslb->count(); ++row) {
         QListWidgetItem *item = groupslb->item(row);
-        item->setToolTip(LastRunText(history_, item->text()));
+        item->setToolTip(log::LastRunText(history_, item->text()));
     }
 }
 
 void TForm1::TellWhatHappenedWhileClosed()
 {
-    history_ = RunHistory(RunHistoryFileBeside(state_.logfilename)).Records();
+    history_ = log::RunHistory(log::RunHistoryFileBeside(state_.logfilename)).Records();
     historyread_ = true;
     RefreshGroupTooltips(0, groupslb->count() - 1);
 
     // A window opened for a command-line run is there for that run: the user is told another time.
     if (state_.unattendedrun || state_.logfilename.isEmpty())
         return;
-    const QString visitsFile = WindowVisitsFileBeside(state_.logfilename);
-    WindowVisits visits = ReadWindowVisits(visitsFile);
+    const QString visitsFile = log::WindowVisitsFileBeside(state_.logfilename);
+    log::WindowVisits visits = log::ReadWindowVisits(visitsFile);
     QStringList checked;
     for (int row = 0; row < groupslb->count(); ++row) {
         if (groupslb->isChecked(row) && !state_.IsRegistryEntry(row))
             checked.append(groupslb->item(row)->text());
     }
     const QDateTime now = CurrentDateTime();
-    const WhileClosedNotice notice = FindWhileClosed(history_, visits, checked, now);
+    const log::WhileClosedNotice notice = log::FindWhileClosed(history_, visits, checked, now);
     // Said once: from now on the window counts as open.
     visits.lastopen = now;
-    WriteWindowVisits(visitsFile, visits);
+    log::WriteWindowVisits(visitsFile, visits);
     visitkept_ = true;
     if (notice.IsEmpty())
         return;
@@ -141,7 +141,7 @@ void TForm1::TellWhatHappenedWhileClosed()
     whileclosednotice =
         new QMessageBox(QMessageBox::Warning, ApplicationTitle(),
                         QStringLiteral("Some backups need your attention."), QMessageBox::NoButton, this);
-    whileclosednotice->setInformativeText(WhileClosedText(notice));
+    whileclosednotice->setInformativeText(log::WhileClosedText(notice));
     // Wide enough that a failed file's path and reason mostly stay on one line.
     constexpr int kNoticeTextWidth = 560;
     if (auto *text = whileclosednotice->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
@@ -151,7 +151,7 @@ void TForm1::TellWhatHappenedWhileClosed()
     QPushButton *ok = whileclosednotice->addButton(QStringLiteral("&Ok"), QMessageBox::AcceptRole);
     whileclosednotice->setDefaultButton(ok);
     whileclosednotice->setEscapeButton(ok);
-    connect(viewLog, &QPushButton::clicked, this, [this] { viewlog(state_.logfilename); });
+    connect(viewLog, &QPushButton::clicked, this, [this] { log::viewlog(state_.logfilename); });
     connect(whileclosednotice, &QObject::destroyed, this, [this] { whileclosednotice = nullptr; });
     // Beside the window, not in its way: the window works while the notice is open.
     whileclosednotice->setModal(false);
@@ -162,10 +162,10 @@ void TForm1::KeepWindowVisit()
 {
     if (!visitkept_)
         return;
-    const QString visitsFile = WindowVisitsFileBeside(state_.logfilename);
-    WindowVisits visits = ReadWindowVisits(visitsFile);
+    const QString visitsFile = log::WindowVisitsFileBeside(state_.logfilename);
+    log::WindowVisits visits = log::ReadWindowVisits(visitsFile);
     visits.lastopen = CurrentDateTime();
-    WriteWindowVisits(visitsFile, visits);
+    log::WriteWindowVisits(visitsFile, visits);
 }
 
 desktop::NotificationPort &TForm1::Notifications()

@@ -45,7 +45,7 @@ void TForm1::Low1Click()
 
 void TForm1::Viewlog1Click()
 {
-    viewlog(state_.logfilename);
+    log::viewlog(state_.logfilename);
 }
 
 void TForm1::Clearlog1Click()
@@ -53,7 +53,7 @@ void TForm1::Clearlog1Click()
     // The run is writing its lines into the log: emptying it now would keep only half of the run.
     if (RefusedWhileBackingUp())
         return;
-    clearlog(state_.logfilename);
+    log::clearlog(state_.logfilename);
 }
 
 void TForm1::Exportsettings1Click()

@@ -18,7 +18,7 @@ namespace tessel::app {
 
 void TForm1::CreateRuns()
 {
-    backuplog_ = std::make_unique<BackupLog>();
+    backuplog_ = std::make_unique<log::BackupLog>();
     runwindows_ = std::make_unique<dialogs::FormRunWindows>(this, pausebutton, resultsform_,
                                                             [this] { return state_.mainfontsize; });
     runs_ = std::make_unique<engine::BackupRuns>(state_, runstate_, *this, *runwindows_, *backuplog_);

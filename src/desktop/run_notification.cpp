@@ -7,23 +7,24 @@ namespace {
 
 constexpr int kFailuresShown = 3;
 
-QString RunLines(const RunRecord &record)
+QString RunLines(const log::RunRecord &record)
 {
-    QString text = RunDescription(record) + QStringLiteral(": ") + RunResultText(record) + QLatin1Char('.');
+    QString text =
+        log::RunDescription(record) + QStringLiteral(": ") + log::RunResultText(record) + QLatin1Char('.');
     for (const QString &failure : record.failures.mid(0, kFailuresShown))
-        text += QLatin1Char('\n') + OneLineFailure(failure);
+        text += QLatin1Char('\n') + log::OneLineFailure(failure);
     return text;
 }
 
 } // namespace
 
-std::optional<DesktopNotification> UnattendedRunNotification(const std::vector<RunRecord> &runs,
+std::optional<DesktopNotification> UnattendedRunNotification(const std::vector<log::RunRecord> &runs,
                                                              bool notifyonfailure, bool notifyonsuccess)
 {
     if (runs.empty() || !notifyonfailure)
         return std::nullopt;
-    std::vector<const RunRecord *> troubled;
-    for (const RunRecord &record : runs) {
+    std::vector<const log::RunRecord *> troubled;
+    for (const log::RunRecord &record : runs) {
         if (record.HadTrouble())
             troubled.push_back(&record);
     }
@@ -32,18 +33,18 @@ std::optional<DesktopNotification> UnattendedRunNotification(const std::vector<R
     if (troubled.empty()) {
         if (!notifyonsuccess)
             return std::nullopt;
-        notification.summary =
-            runs.size() == 1
-                ? QStringLiteral("The backup of ") + RunSubject(runs.front()) + QStringLiteral(" is complete")
-                : QStringLiteral("%1 backups are complete").arg(runs.size());
-        for (const RunRecord &record : runs)
+        notification.summary = runs.size() == 1
+                                   ? QStringLiteral("The backup of ") + log::RunSubject(runs.front()) +
+                                         QStringLiteral(" is complete")
+                                   : QStringLiteral("%1 backups are complete").arg(runs.size());
+        for (const log::RunRecord &record : runs)
             paragraphs.append(RunLines(record));
     } else {
         notification.urgent = true;
         if (troubled.size() == 1) {
-            const RunRecord &record = *troubled.front();
+            const log::RunRecord &record = *troubled.front();
             notification.summary =
-                QStringLiteral("The backup of ") + RunSubject(record) +
+                QStringLiteral("The backup of ") + log::RunSubject(record) +
                 (record.failed > 0 || record.foldersfailed > 0 ? QStringLiteral(" had failures")
                                                                : QStringLiteral(" was stopped"));
         } else {
@@ -51,7 +52,7 @@ std::optional<DesktopNotification> UnattendedRunNotification(const std::vector<R
                                        .arg(troubled.size())
                                        .arg(runs.size());
         }
-        for (const RunRecord *record : troubled)
+        for (const log::RunRecord *record : troubled)
             paragraphs.append(RunLines(*record));
     }
     notification.body = paragraphs.join(QStringLiteral("\n\n"));

@@ -28,7 +28,7 @@ QString Quoted(const QString &text)
 
 QString NextRunText(const std::optional<QDateTime> &next)
 {
-    return next ? QStringLiteral("Next run: ") + RegionalDateAndTimeText(next->toLocalTime()) +
+    return next ? QStringLiteral("Next run: ") + log::RegionalDateAndTimeText(next->toLocalTime()) +
                       QLatin1Char('.')
                 : QStringLiteral("The user manager reports no next run.");
 }

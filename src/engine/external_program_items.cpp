@@ -69,7 +69,7 @@ bool backupregistry(const QString &destination, const QString &registrysource, Q
     return true;
 }
 
-void startprogramitem(const titemrecord &item, const BackupLog &log)
+void startprogramitem(const titemrecord &item, const log::BackupLog &log)
 {
     if (!FileExists(item.source)) {
         log.logCouldNotExecute(item.source, true);

@@ -6,7 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
-namespace tessel {
+namespace tessel::log {
 class BackupLog;
 }
 
@@ -26,7 +26,7 @@ bool backupregistry(const QString &destination, const QString &registrysource, Q
 
 // Starts a program item's program (source) with its parameters (dest) in the program's folder, without
 // waiting, and logs whether it started.
-void startprogramitem(const titemrecord &item, const BackupLog &log);
+void startprogramitem(const titemrecord &item, const log::BackupLog &log);
 
 // The archiving tool, found on the search path.
 QString GravelpackProgram();

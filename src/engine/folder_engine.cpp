@@ -2,7 +2,7 @@
 
 namespace tessel::engine {
 
-FolderEngine::FolderEngine(truncounters &counters, RunView &view, BackupLog &log)
+FolderEngine::FolderEngine(truncounters &counters, RunView &view, log::BackupLog &log)
     : feedback_(counters, view, log)
     , deletion_(feedback_, writtenFileSystems_)
 {}

@@ -20,7 +20,7 @@
 #include <memory>
 #include <optional>
 
-namespace tessel {
+namespace tessel::log {
 class BackupLog;
 }
 
@@ -45,7 +45,7 @@ QString timestampedfolder(const QString &folder, const QString &destinationRoot,
 class FolderEngine
 {
 public:
-    FolderEngine(truncounters &counters, RunView &view, BackupLog &log);
+    FolderEngine(truncounters &counters, RunView &view, log::BackupLog &log);
     ~FolderEngine();
 
     // Runs one item: source is a folder, a pattern (folder part + a name with "*" or "?") or one file;

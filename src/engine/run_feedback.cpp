@@ -4,7 +4,7 @@
 
 namespace tessel::engine {
 
-RunFeedback::RunFeedback(truncounters &counters, RunView &view, BackupLog &log)
+RunFeedback::RunFeedback(truncounters &counters, RunView &view, log::BackupLog &log)
     : counters_(counters)
     , view_(view)
     , log_(log)

@@ -9,7 +9,7 @@
 
 #include <chrono>
 
-namespace tessel {
+namespace tessel::log {
 class BackupLog;
 }
 
@@ -24,11 +24,11 @@ inline constexpr quint64 kDisplayThreshold = 51200; // larger files are named in
 class RunFeedback
 {
 public:
-    RunFeedback(truncounters &counters, RunView &view, BackupLog &log);
+    RunFeedback(truncounters &counters, RunView &view, log::BackupLog &log);
 
     truncounters &counters() { return counters_; }
     RunView &view() { return view_; }
-    BackupLog &log() { return log_; }
+    log::BackupLog &log() { return log_; }
 
     // Forgets what the labels show and which folders failed: a new item begins.
     void StartItem();
@@ -56,7 +56,7 @@ public:
 private:
     truncounters &counters_;
     RunView &view_;
-    BackupLog &log_;
+    log::BackupLog &log_;
 
     std::chrono::milliseconds messageInterval_{25};
     QElapsedTimer sinceMessages_;

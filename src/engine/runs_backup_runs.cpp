@@ -51,7 +51,8 @@ void WriteReportToStandardError(const QStringList &lines)
     std::fflush(stderr);
 }
 
-BackupRuns::BackupRuns(ProgramState &state, RunState &run, RunView &view, RunWindows &windows, BackupLog &log)
+BackupRuns::BackupRuns(ProgramState &state, RunState &run, RunView &view, RunWindows &windows,
+                       log::BackupLog &log)
     : state_(state)
     , run_(run)
     , view_(view)
@@ -388,9 +389,9 @@ void BackupRuns::afterbackingup(backuptype kind, const QString &name)
     ClearRunLabels();
 
     truncounters &counters = run_.counters;
-    const QString summary = BuildSummaryLine(kind, VisibleText(name), counters);
+    const QString summary = BuildSummaryLine(kind, log::VisibleText(name), counters);
     log_.logRunSummary(summary);
-    LogRunSummaryForDeveloper(summary);
+    log::LogRunSummaryForDeveloper(summary);
     if (runendobserver_)
         runendobserver_(RunEnd{kind, name, runstarted_, CurrentDateTime(), counters});
 

@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-namespace tessel {
+namespace tessel::log {
 class BackupLog;
 }
 
@@ -51,7 +51,7 @@ struct RunEnd
 class BackupRuns
 {
 public:
-    BackupRuns(ProgramState &state, RunState &run, RunView &view, RunWindows &windows, BackupLog &log);
+    BackupRuns(ProgramState &state, RunState &run, RunView &view, RunWindows &windows, log::BackupLog &log);
 
     // The Backup button: every checked group in list order (checked[i] is row i's check box).
     void backupbuttonClick(const std::vector<bool> &checked);
@@ -134,7 +134,7 @@ private:
     RunState &run_;
     RunView &view_;
     RunWindows &windows_;
-    BackupLog &log_;
+    log::BackupLog &log_;
     FolderEngine engine_;
     bool registryunavailable_ = false;
     bool registryrun_ = false; // the run now ending is the registry entry's group run

@@ -117,12 +117,12 @@ QStringList BuildReportLinesForTerminal(const QStringList &failedentries)
             reason = entry.size();
         const bool ownLine = reason > 0 && entry[reason - 1] == u'\r';
         const qsizetype nameEnd = ownLine ? reason - 1 : reason;
-        QString line = QString::number(i + 1) + QStringLiteral(". ") + VisibleText(entry.left(nameEnd));
+        QString line = QString::number(i + 1) + QStringLiteral(". ") + log::VisibleText(entry.left(nameEnd));
         if (ownLine) {
             lines.append(line);
             line.clear();
         }
-        lines.append(line + VisibleText(entry.mid(reason)));
+        lines.append(line + log::VisibleText(entry.mid(reason)));
     }
     return lines;
 }

@@ -13,7 +13,7 @@
 namespace tessel::engine {
 
 int RemoveOldStampedCopies(const QString &madeNow, const RetentionRule &rule, const QDateTime &now,
-                           BackupLog &log, truncounters &counters, platform::WrittenFileSystems &written)
+                           log::BackupLog &log, truncounters &counters, platform::WrittenFileSystems &written)
 {
     if (rule.KeepsEverything())
         return 0;

@@ -7,7 +7,7 @@
 #include <QDateTime>
 #include <QString>
 
-namespace tessel {
+namespace tessel::log {
 class BackupLog;
 }
 
@@ -22,6 +22,7 @@ namespace tessel::engine {
 // madeNow: the full path of the copy this run made (kept whatever the rule says). Returns how many
 // copies were removed; a copy that could not be removed is a failed folder.
 int RemoveOldStampedCopies(const QString &madeNow, const RetentionRule &rule, const QDateTime &now,
-                           BackupLog &log, truncounters &counters, platform::WrittenFileSystems &written);
+                           log::BackupLog &log, truncounters &counters,
+                           platform::WrittenFileSystems &written);
 
 } // namespace tessel::engine

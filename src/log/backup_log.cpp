@@ -7,7 +7,7 @@
 
 #include <utility>
 
-namespace tessel {
+namespace tessel::log {
 namespace {
 
 QByteArray LineFor(const QString &text)
@@ -55,7 +55,7 @@ void BackupLog::clearShownNames()
 
 void BackupLog::writelog(const QString &text) const
 {
-    tessel::writelog(logfilename_, text);
+    log::writelog(logfilename_, text);
 }
 
 void BackupLog::logCopied(const QString &path)
@@ -120,4 +120,4 @@ void BackupLog::logCouldNotExecute(const QString &programPath, bool fileNotFound
     writelog(text);
 }
 
-} // namespace tessel
+} // namespace tessel::log

@@ -6,7 +6,7 @@
 // with its own open, write and close, and a line that cannot be written is lost without a word: the
 // log never stops or slows a run beyond that one write. The names in the lines below (paths, titles)
 // are written visibly escaped (log_text.h); text handed to writelog is written as it is.
-namespace tessel {
+namespace tessel::log {
 
 // Appends one line to the log file: an empty text gives an empty line, "-" a line of nine hyphens,
 // anything else the regional date and time, " : " and the text. UTF-8, ended by CR LF.
@@ -70,4 +70,4 @@ private:
     QString lastDeletedFolder_;
 };
 
-} // namespace tessel
+} // namespace tessel::log

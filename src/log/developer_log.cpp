@@ -5,7 +5,7 @@
 #include "log/diagnostic_log.h"
 #include "log/line_file.h"
 
-namespace tessel {
+namespace tessel::log {
 
 QString DeveloperLogFileName()
 {
@@ -28,4 +28,4 @@ void LogRunSummaryForDeveloper(const QString &summary)
     log.Log(summary);
 }
 
-} // namespace tessel
+} // namespace tessel::log

@@ -3,7 +3,7 @@
 #include <QString>
 
 // On a developer's machine every run summary is also kept in the developer's own log.
-namespace tessel {
+namespace tessel::log {
 
 // "developer-log.txt" in the data folder, beside the developer marker file.
 QString DeveloperLogFileName();
@@ -12,4 +12,4 @@ QString DeveloperLogFileName();
 // with its date and time through the program's diagnostic log. Elsewhere nothing happens.
 void LogRunSummaryForDeveloper(const QString &summary);
 
-} // namespace tessel
+} // namespace tessel::log

@@ -20,7 +20,7 @@
 #include <chrono>
 #include <cmath>
 
-namespace tessel {
+namespace tessel::log {
 namespace {
 
 QString TrueFalse(bool b)
@@ -349,4 +349,4 @@ TMyLog &MyLog()
     return log;
 }
 
-} // namespace tessel
+} // namespace tessel::log

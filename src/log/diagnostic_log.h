@@ -13,7 +13,7 @@
 // user, process and thread details, formatting for common values, error decoding, a memory report and
 // a microsecond stopwatch. Every line is opened, written and closed on its own; a missing file name or
 // folder drops the line silently.
-namespace tessel {
+namespace tessel::log {
 
 enum class TTimeDisplay { tdNone, tdTime, tdDateTime };
 
@@ -119,4 +119,4 @@ private:
 // The program's one diagnostic log, made on first use and kept until the program ends.
 TMyLog &MyLog();
 
-} // namespace tessel
+} // namespace tessel::log

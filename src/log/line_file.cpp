@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tessel {
+namespace tessel::log {
 namespace {
 
 constexpr mode_t kNewFileMode = 0666; // narrowed by the umask, like any file the user makes
@@ -109,4 +109,4 @@ bool LogFileExists(const QString &fileName)
     return ::stat(platform::EncodeFileName(fileName).constData(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-} // namespace tessel
+} // namespace tessel::log

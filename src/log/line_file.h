@@ -5,7 +5,7 @@
 
 // Appending one finished line to a log file: open, write, close, nothing kept open in between, so the
 // user may view, copy or delete the file while lines keep coming.
-namespace tessel {
+namespace tessel::log {
 
 enum class AppendResult {
     Appended,
@@ -30,4 +30,4 @@ bool RecreateEmptyFile(const QString &fileName);
 // True when the name leads to something that is not a folder (a link is followed).
 bool LogFileExists(const QString &fileName);
 
-} // namespace tessel
+} // namespace tessel::log

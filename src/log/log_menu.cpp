@@ -4,7 +4,7 @@
 #include "common/shell.h"
 #include "log/line_file.h"
 
-namespace tessel {
+namespace tessel::log {
 
 void viewlog(const QString &logfilename)
 {
@@ -30,4 +30,4 @@ void clearlog(const QString &logfilename)
         ShowInformation(QStringLiteral("The log has been cleared"));
 }
 
-} // namespace tessel
+} // namespace tessel::log

@@ -1,6 +1,6 @@
 #include "log/log_text.h"
 
-namespace tessel {
+namespace tessel::log {
 namespace {
 
 QString Hex(uint code)
@@ -58,4 +58,4 @@ QString VisibleText(const QString &text)
     return visible;
 }
 
-} // namespace tessel
+} // namespace tessel::log

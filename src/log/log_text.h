@@ -13,8 +13,8 @@
 // - a backslash as "\\" where what follows it would read as one of these, so every escape reads back
 //   one way; any other backslash stays as it is.
 // The windows show names as they are.
-namespace tessel {
+namespace tessel::log {
 
 QString VisibleText(const QString &text);
 
-} // namespace tessel
+} // namespace tessel::log

@@ -4,7 +4,7 @@
 
 #include <QLocale>
 
-namespace tessel {
+namespace tessel::log {
 namespace {
 
 QString ShortDatePattern(const QLocale &locale)
@@ -73,4 +73,4 @@ QString CurrentRegionalDateTimeText()
     return cached.text;
 }
 
-} // namespace tessel
+} // namespace tessel::log

@@ -4,7 +4,7 @@
 #include <QString>
 
 // Dates and times as the user's regional settings write them, for log lines.
-namespace tessel {
+namespace tessel::log {
 
 // The regional short date, a blank and the long time; the time is left out when it is exactly
 // midnight. A two-digit year is widened to four digits, since a log outlives a century's guesswork.
@@ -21,4 +21,4 @@ QString RegionalTimeText(const QTime &time);
 // text made for the first, so a log line per file costs no date formatting.
 QString CurrentRegionalDateTimeText();
 
-} // namespace tessel
+} // namespace tessel::log

@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tessel {
+namespace tessel::log {
 namespace {
 
 // A lock is held only for one write or one trim; a program that holds it longer is not waited for.
@@ -334,4 +334,4 @@ std::vector<RunRecord> RunHistory::Records() const
     return records;
 }
 
-} // namespace tessel
+} // namespace tessel::log

@@ -19,7 +19,7 @@
 //    "filesDeleted":0,"foldersDeleted":0,"bytesCopied":4096,"stopped":false,"lowDisk":false,
 //    "exitStatus":1,"failures":["File: /home/ann/a.txt\r    - [Permission denied]"]}
 // A line that is not such an object (damaged, cut short, from a later version) is passed over.
-namespace tessel {
+namespace tessel::log {
 
 // Who asked for the run.
 enum class RunStarter { window, commandline, timer };
@@ -101,4 +101,4 @@ private:
     RunHistoryLimits limits_;
 };
 
-} // namespace tessel
+} // namespace tessel::log

@@ -8,7 +8,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
-namespace tessel {
+namespace tessel::log {
 namespace {
 
 QString Stamp(const QDateTime &stamp)
@@ -228,4 +228,4 @@ QString LastRunText(const std::vector<RunRecord> &records, const QString &group)
     return QStringLiteral("No run of this group is recorded yet.");
 }
 
-} // namespace tessel
+} // namespace tessel::log

@@ -12,7 +12,7 @@
 // What the window tells from the run history: at start, what went wrong while it was closed (unattended
 // runs that failed or were stopped, checked groups without a complete run for a week), and for each group
 // row, its last run. Plain code over records, so tests need no window.
-namespace tessel {
+namespace tessel::log {
 
 // Checked groups whose last complete run is older than this are named at start.
 inline constexpr int kOverdueDays = 7;
@@ -69,4 +69,4 @@ QString OneLineFailure(const QString &failure);
 // The tooltip of a group's row: its last run's time, who started it and its result.
 QString LastRunText(const std::vector<RunRecord> &records, const QString &group);
 
-} // namespace tessel
+} // namespace tessel::log

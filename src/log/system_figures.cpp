@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace tessel {
+namespace tessel::log {
 namespace {
 
 QByteArray ReadProcFile(const char *path)
@@ -109,4 +109,4 @@ MemoryStatus ReadMemoryStatus()
                             AddressSpaceSize());
 }
 
-} // namespace tessel
+} // namespace tessel::log

@@ -4,7 +4,7 @@
 #include <QString>
 
 // Facts about this process and machine that the diagnostic log can add to its lines.
-namespace tessel {
+namespace tessel::log {
 
 // The login name of the effective user, trimmed; the environment's USER when the user database has
 // no entry.
@@ -36,4 +36,4 @@ MemoryStatus ReadMemoryStatus();
 // size; ReadMemoryStatus passes the real ones.
 MemoryStatus MemoryStatusFrom(const QByteArray &meminfo, const QByteArray &selfStatus, quint64 addressSpace);
 
-} // namespace tessel
+} // namespace tessel::log

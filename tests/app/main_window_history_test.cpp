@@ -71,9 +71,10 @@ protected:
                Item("Item1", "Blocked", source, tree_.path() + QStringLiteral("/blocker/backup"));
     }
 
-    static std::vector<RunRecord> History(const TForm1 &form)
+    static std::vector<log::RunRecord> History(const TForm1 &form)
     {
-        return RunHistory(RunHistoryFileBeside(const_cast<TForm1 &>(form).state().logfilename)).Records();
+        return log::RunHistory(log::RunHistoryFileBeside(const_cast<TForm1 &>(form).state().logfilename))
+            .Records();
     }
 
     QTemporaryDir tree_;
@@ -95,11 +96,11 @@ TEST_F(MainWindowHistory, WindowRunsAreRecordedAndEachRowTellsItsLastRun)
     form.groupslb->setCurrentRow(1);
     form.Runthisbackupgroupnow1->trigger();
 
-    const std::vector<RunRecord> history = History(form);
+    const std::vector<log::RunRecord> history = History(form);
     ASSERT_EQ(history.size(), 2u);
     EXPECT_EQ(history[0].kind, QStringLiteral("selected"));
     EXPECT_EQ(history[0].groups, QStringList({"Docs", "Broken"}));
-    EXPECT_EQ(history[0].startedby, RunStarter::window);
+    EXPECT_EQ(history[0].startedby, log::RunStarter::window);
     EXPECT_EQ(history[0].copied, 1u);
     EXPECT_EQ(history[0].foldersfailed, 1u);
     EXPECT_EQ(history[0].exitstatus, 1);
@@ -125,14 +126,14 @@ TEST_F(MainWindowHistory, AnUnattendedRunIsRecordedAndToldToTheDesktop)
         const char *what;
         QString name;
         QByteArray startedBy;
-        RunStarter starter;
+        log::RunStarter starter;
         size_t notifications;
     };
     const Case cases[] = {
         {"a failing run from the command line", QStringLiteral("Broken"), QByteArray(),
-         RunStarter::commandline, 1},
-        {"a failing run of the timer", QStringLiteral("Broken"), "timer", RunStarter::timer, 1},
-        {"a clean run", QStringLiteral("Docs"), QByteArray(), RunStarter::commandline, 0},
+         log::RunStarter::commandline, 1},
+        {"a failing run of the timer", QStringLiteral("Broken"), "timer", log::RunStarter::timer, 1},
+        {"a clean run", QStringLiteral("Docs"), QByteArray(), log::RunStarter::commandline, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -152,7 +153,7 @@ TEST_F(MainWindowHistory, AnUnattendedRunIsRecordedAndToldToTheDesktop)
             EXPECT_EQ(notifications.sent[0].summary, QStringLiteral("The backup of \"Broken\" had failures"));
             EXPECT_TRUE(notifications.sent[0].urgent);
         }
-        const std::vector<RunRecord> history = History(form);
+        const std::vector<log::RunRecord> history = History(form);
         ASSERT_EQ(history.size(), 1u);
         EXPECT_EQ(history[0].startedby, c.starter);
         EXPECT_EQ(history[0].groups, QStringList{c.name});
@@ -165,20 +166,20 @@ TEST_F(MainWindowHistory, AnUnattendedRunIsRecordedAndToldToTheDesktop)
 // An unattended run of "Broken" by its timer an hour ago, and the window last open two hours ago.
 void PrepareTroubleWhileClosed(const QString &logfilename)
 {
-    RunRecord record;
+    log::RunRecord record;
     record.end = CurrentDateTime().addSecs(-3600);
     record.start = record.end.addSecs(-30);
-    record.startedby = RunStarter::timer;
+    record.startedby = log::RunStarter::timer;
     record.kind = QStringLiteral("group");
     record.groups = {QStringLiteral("Broken")};
     record.foldersfailed = 1;
     record.exitstatus = 1;
     record.failures = {QStringLiteral("Folder: /somewhere\r    - [Not a directory]")};
-    ASSERT_TRUE(RunHistory(RunHistoryFileBeside(logfilename)).Append(record));
-    WindowVisits visits;
+    ASSERT_TRUE(log::RunHistory(log::RunHistoryFileBeside(logfilename)).Append(record));
+    log::WindowVisits visits;
     visits.lastopen = CurrentDateTime().addSecs(-7200);
     visits.trackingsince = visits.lastopen;
-    ASSERT_TRUE(WriteWindowVisits(WindowVisitsFileBeside(logfilename), visits));
+    ASSERT_TRUE(log::WriteWindowVisits(log::WindowVisitsFileBeside(logfilename), visits));
 }
 
 TEST_F(MainWindowHistory, WhatHappenedWhileTheWindowWasClosedIsToldOnce)

@@ -100,7 +100,7 @@ TEST_F(MainWindowRunView, DeepDeletionLaysOutTheFileLabelOnlyWhenServed)
 
     HintChanges hints(form.filelabel);
     engine::truncounters counters;
-    BackupLog log(tree.filePath(QStringLiteral("BACKUPLOG.TXT")), false);
+    log::BackupLog log(tree.filePath(QStringLiteral("BACKUPLOG.TXT")), false);
     engine::FolderEngine folderEngine(counters, form, log);
     folderEngine.SetMessageInterval(std::chrono::hours(1)); // the window is not served during the run
     form.runstate().backingup = true;

@@ -115,9 +115,9 @@ protected:
         return calls;
     }
 
-    std::vector<RunRecord> History() const
+    std::vector<log::RunRecord> History() const
     {
-        return RunHistory(DataFolder() + QLatin1Char('/') + RunHistoryFileName()).Records();
+        return log::RunHistory(DataFolder() + QLatin1Char('/') + log::RunHistoryFileName()).Records();
     }
 
     QTemporaryDir root_;
@@ -148,9 +148,9 @@ TEST_F(NotifiedRun, AFailedRunIsToldOnceWithWhatFailed)
     EXPECT_EQ(call.value("expireTimeout").toInt(), -1);
 
     // The run history has the run, as the timer's.
-    const std::vector<RunRecord> history = History();
+    const std::vector<log::RunRecord> history = History();
     ASSERT_EQ(history.size(), 1u);
-    EXPECT_EQ(history[0].startedby, RunStarter::timer);
+    EXPECT_EQ(history[0].startedby, log::RunStarter::timer);
     EXPECT_EQ(history[0].groups, QStringList{QStringLiteral("Broken")});
     EXPECT_EQ(history[0].kind, QStringLiteral("group"));
     EXPECT_EQ(history[0].copied, 1u);
@@ -218,7 +218,7 @@ TEST_F(NotifiedRun, WithoutABusNothingIsSentAndTheRunEndsAsAlways)
     EXPECT_EQ(Run({"Broken", "QUITPROGRAM"}, false), 1) << errors_.toStdString();
     EXPECT_TRUE(Notifications().empty());
     ASSERT_EQ(History().size(), 1u);
-    EXPECT_EQ(History()[0].startedby, RunStarter::commandline);
+    EXPECT_EQ(History()[0].startedby, log::RunStarter::commandline);
 }
 
 } // namespace

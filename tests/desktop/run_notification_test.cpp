@@ -7,12 +7,12 @@
 namespace tessel::desktop {
 namespace {
 
-RunRecord Record(const QString &group, quint64 failed, bool stopped)
+log::RunRecord Record(const QString &group, quint64 failed, bool stopped)
 {
-    RunRecord record;
+    log::RunRecord record;
     record.end = QDateTime(QDate(2026, 12, 12), QTime(2, 31));
     record.start = record.end.addSecs(-60);
-    record.startedby = RunStarter::timer;
+    record.startedby = log::RunStarter::timer;
     record.kind = QStringLiteral("group");
     record.groups = {group};
     record.copied = 1;
@@ -50,13 +50,13 @@ TEST_F(RunNotificationTest, WhatIsToldFollowsTheRunsAndTheOptions)
     struct Case
     {
         const char *what;
-        std::vector<RunRecord> runs;
+        std::vector<log::RunRecord> runs;
         bool onfailure, onsuccess;
         const char *summary; // nullptr: nothing is told
     };
-    const RunRecord clean = Record(QStringLiteral("Docs"), 0, false);
-    const RunRecord failed = Record(QStringLiteral("Mail"), 1, false);
-    const RunRecord stopped = Record(QStringLiteral("Music"), 0, true);
+    const log::RunRecord clean = Record(QStringLiteral("Docs"), 0, false);
+    const log::RunRecord failed = Record(QStringLiteral("Mail"), 1, false);
+    const log::RunRecord stopped = Record(QStringLiteral("Music"), 0, true);
     const Case cases[] = {
         {"a clean run", {clean}, true, false, nullptr},
         {"a clean run, successes asked for", {clean}, true, true, "The backup of \"Docs\" is complete"},

@@ -114,7 +114,7 @@ struct RunsHarness
     engine::RunState run;
     RecordingRunView view;
     RecordingRunWindows windows;
-    BackupLog log;
+    log::BackupLog log;
     engine::BackupRuns runs;
     QStringList printed;
 };

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tessel {
+namespace tessel::log {
 namespace {
 
 using test::LogFixture;
@@ -229,4 +229,4 @@ TEST_F(BackupLogTest, WithoutVerboseLoggingOnlyRunLinesAreWritten)
 }
 
 } // namespace
-} // namespace tessel
+} // namespace tessel::log

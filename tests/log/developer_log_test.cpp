@@ -5,7 +5,7 @@
 
 #include <QFile>
 
-namespace tessel {
+namespace tessel::log {
 namespace {
 
 using test::LogFixture;
@@ -60,4 +60,4 @@ TEST_F(DeveloperLogTest, SummaryIsCopiedOnlyOnADeveloperMachineThatKeepsTheLog)
 }
 
 } // namespace
-} // namespace tessel
+} // namespace tessel::log

@@ -11,7 +11,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-namespace tessel {
+namespace tessel::log {
 namespace {
 
 using test::LogFixture;
@@ -390,4 +390,4 @@ TEST_F(DiagnosticLogTest, ClearLogFileAsksFirst)
 }
 
 } // namespace
-} // namespace tessel
+} // namespace tessel::log

@@ -9,7 +9,7 @@
 
 #include <QFile>
 
-namespace tessel {
+namespace tessel::log {
 namespace {
 
 using test::LogFixture;
@@ -99,4 +99,4 @@ TEST_F(LogMenuTest, DiagnosticLogViewUsesItsOwnFile)
 }
 
 } // namespace
-} // namespace tessel
+} // namespace tessel::log

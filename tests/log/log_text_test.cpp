@@ -19,7 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace tessel {
+namespace tessel::log {
 namespace {
 
 TEST(VisibleText, EscapesWhatCouldSteerAReaderAndNothingElse)
@@ -108,4 +108,4 @@ TEST_F(LogFileTest, AFullDiskLosesTheLineQuietly)
 }
 
 } // namespace
-} // namespace tessel
+} // namespace tessel::log

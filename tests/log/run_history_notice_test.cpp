@@ -2,7 +2,7 @@
 
 #include "log_test_support.h"
 
-namespace tessel {
+namespace tessel::log {
 namespace {
 
 const QDateTime kNow(QDate(2026, 12, 20), QTime(9, 0));
@@ -193,4 +193,4 @@ TEST_F(RunHistoryNoticeTest, VisitsAreKeptInTheirFile)
 }
 
 } // namespace
-} // namespace tessel
+} // namespace tessel::log

@@ -15,7 +15,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace tessel {
+namespace tessel::log {
 namespace {
 
 RunRecord SampleRecord(const QString &item = QStringLiteral("Photos"))
@@ -279,4 +279,4 @@ TEST_F(RunHistoryTest, WhatIsNotARegularFileIsNeitherWrittenNorWaitedFor)
 }
 
 } // namespace
-} // namespace tessel
+} // namespace tessel::log

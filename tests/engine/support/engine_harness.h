@@ -28,7 +28,7 @@ struct EngineHarness
     QTemporaryDir logFolder;
     engine::truncounters counters;
     RecordingRunView view;
-    BackupLog log;
+    log::BackupLog log;
     engine::FolderEngine engine;
 };
 

@@ -8,7 +8,7 @@
 namespace tessel::test {
 
 // The backup log's lines without their time stamps; a carriage return inside a line stays.
-inline QStringList LogTexts(const BackupLog &log)
+inline QStringList LogTexts(const log::BackupLog &log)
 {
     QFile file(log.logfilename());
     QStringList texts;
