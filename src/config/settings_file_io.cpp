@@ -2,6 +2,7 @@
 
 #include "common/paths.h"
 #include "common/system_error.h"
+#include "platform/byte_paths.h"
 #include "platform/file_name_codec.h"
 #include "platform/file_reading.h"
 
@@ -122,8 +123,7 @@ int WriteFlushAndClose(int fd, const QByteArray &bytes)
 
 void SyncFolderOf(const QString &fileName)
 {
-    const QString parent = ParentFolder(fileName);
-    const QByteArray folder = parent.isEmpty() ? QByteArray(".") : platform::EncodeFileName(parent);
+    const QByteArray folder = platform::ParentFolderOf(platform::EncodeFileName(fileName));
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);

@@ -1,5 +1,6 @@
 #include "platform/file_copy.h"
 
+#include "platform/byte_paths.h"
 #include "platform/fault_injection.h"
 #include "platform/file_data_copy.h"
 #include "platform/file_metadata.h"
@@ -185,13 +186,9 @@ struct Parent
 // The folder part of path opened as typed, and the last name.
 int OpenParent(const QString &path, Parent &parent)
 {
-    QByteArray bytes = EncodeFileName(path);
-    while (bytes.size() > 1 && bytes.endsWith('/'))
-        bytes.chop(1);
-    const qsizetype slash = bytes.lastIndexOf('/');
-    parent.name = bytes.mid(slash + 1);
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : bytes.left(slash);
-    return OpenFolderAsTyped(DecodeFileName(folder), parent.folder);
+    const QByteArray bytes = WithoutTrailingSlashes(EncodeFileName(path));
+    parent.name = LastNameOf(bytes);
+    return OpenFolderAsTyped(DecodeFileName(ParentFolderOf(bytes)), parent.folder);
 }
 
 } // namespace

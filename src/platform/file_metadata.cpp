@@ -1,5 +1,6 @@
 #include "platform/file_metadata.h"
 
+#include "platform/byte_paths.h"
 #include "platform/file_name_codec.h"
 #include "platform/temporary_entries.h"
 
@@ -337,16 +338,11 @@ int MakeFolderLikeAt(int parent, const QByteArray &name, int source, FolderHandl
 
 int MakeFolderLike(const QString &source, const QString &destination)
 {
-    QByteArray destinationPath = EncodeFileName(destination);
-    while (destinationPath.size() > 1 && destinationPath.endsWith('/'))
-        destinationPath.chop(1);
-    const qsizetype slash = destinationPath.lastIndexOf('/');
+    const QByteArray destinationPath = WithoutTrailingSlashes(EncodeFileName(destination));
     FolderHandle parent;
-    if (const int error = OpenFolderAsTyped(
-            DecodeFileName(slash <= 0 ? QByteArray(slash == 0 ? "/" : ".") : destinationPath.left(slash)),
-            parent))
+    if (const int error = OpenFolderAsTyped(DecodeFileName(ParentFolderOf(destinationPath)), parent))
         return error;
-    const QByteArray name = destinationPath.mid(slash + 1);
+    const QByteArray name = LastNameOf(destinationPath);
     const int in =
         ::open(EncodeFileName(source).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     FolderHandle made;

@@ -1,5 +1,6 @@
 #include "platform/file_operations.h"
 
+#include "platform/byte_paths.h"
 #include "platform/directory_listing.h"
 #include "platform/file_metadata.h"
 #include "platform/file_name_codec.h"
@@ -25,10 +26,10 @@ int MakeFolderLevels(const QByteArray &path)
     struct stat info;
     if (error == EEXIST)
         return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
-    const qsizetype slash = path.lastIndexOf('/');
-    if (error != ENOENT || slash <= 0)
+    const QByteArray parent = ParentFolderOf(path);
+    if (error != ENOENT || parent == "." || parent == "/")
         return error;
-    if (const int parentError = MakeFolderLevels(path.left(slash)))
+    if (const int parentError = MakeFolderLevels(parent))
         return parentError;
     if (::mkdir(path.constData(), 0777) == 0 || errno == EEXIST)
         return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) ? 0 : ENOTDIR;

@@ -1,5 +1,6 @@
 #include "platform/trash.h"
 
+#include "platform/byte_paths.h"
 #include "platform/file_name_codec.h"
 #include "platform/file_operations.h"
 
@@ -25,14 +26,6 @@ constexpr int kNumberedAttempts = 20;
 constexpr int kAllAttempts = 100;
 // A longer "extension" is just part of the name.
 constexpr qsizetype kLongestExtension = 32;
-
-QByteArray ParentOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
-}
 
 QByteArray Join(const QByteArray &folder, const QByteArray &name)
 {
@@ -69,7 +62,7 @@ bool DeviceOfNearest(QByteArray path, dev_t &device)
         }
         if (errno != ENOENT || path == "/")
             return false;
-        path = ParentOf(path);
+        path = ParentFolderOf(path);
     }
 }
 
@@ -378,13 +371,11 @@ namespace {
 
 int OpenParentOf(const QString &path, FolderHandle &parent, QByteArray &name, QByteArray &folder)
 {
-    QByteArray bytes = EncodeFileName(path);
-    while (bytes.size() > 1 && bytes.endsWith('/'))
-        bytes.chop(1);
-    name = bytes.mid(bytes.lastIndexOf('/') + 1);
+    const QByteArray bytes = WithoutTrailingSlashes(EncodeFileName(path));
+    name = LastNameOf(bytes);
     if (name.isEmpty() || name == "." || name == ".." || bytes == "/")
         return EINVAL;
-    folder = ParentOf(bytes);
+    folder = ParentFolderOf(bytes);
     return OpenFolderAsTyped(DecodeFileName(folder), parent);
 }
 
