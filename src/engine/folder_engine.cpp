@@ -1,5 +1,7 @@
 #include "engine/folder_engine.h"
 
+#include "common/paths.h"
+
 namespace tessel::engine {
 
 FolderEngine::FolderEngine(truncounters &counters, RunView &view, log::BackupLog &log)
@@ -20,6 +22,12 @@ void FolderEngine::SetWorkerPriority(platform::ProcessPriority priority)
 {
     if (lookAhead_)
         lookAhead_->SetPriority(priority);
+}
+
+QString FolderText(const QString &folder)
+{
+    const QString stripped = StripBackslash(folder);
+    return stripped.isEmpty() ? folder : stripped;
 }
 
 QString timestampedfolder(const QString &folder, const QString &destinationRoot, const QString &stampSuffix)

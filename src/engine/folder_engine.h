@@ -42,6 +42,9 @@ inline constexpr char kStampSuffixPrefix[] = " - QV - ";
 // suffix appended, then the rest of folder (unchanged when folder does not lie under the root).
 QString timestampedfolder(const QString &folder, const QString &destinationRoot, const QString &stampSuffix);
 
+// A folder path as it is named in a failure text: without a trailing "/" unless it is the root.
+QString FolderText(const QString &folder);
+
 class FolderEngine
 {
 public:

@@ -22,12 +22,6 @@ namespace {
 using platform::DirectoryEntry;
 using platform::EntryKind;
 
-QString FolderText(const QString &folder)
-{
-    const QString stripped = StripBackslash(folder);
-    return stripped.isEmpty() ? folder : stripped;
-}
-
 // A folder that has become a link since it was listed is no longer a folder to be walked.
 int FolderError(int error)
 {

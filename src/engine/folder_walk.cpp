@@ -30,13 +30,6 @@ bool IsExistingFile(const QString &path)
     return status && status->kind != EntryKind::Folder;
 }
 
-// A folder path as it is named in a failure text: without a trailing "/" unless it is the root.
-QString FolderText(const QString &folder)
-{
-    const QString stripped = StripBackslash(folder);
-    return stripped.isEmpty() ? folder : stripped;
-}
-
 FileIdentity IdentityOf(const FolderHandle &folder)
 {
     FileIdentity identity;
