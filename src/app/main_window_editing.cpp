@@ -14,6 +14,7 @@
 #include "dialogs/options_form.h"
 #include "dialogs/results_form.h"
 #include "engine/runs_backup_runs.h"
+#include "widgets/form_placement.h"
 #include "widgets/modal_windows.h"
 #include "widgets/my_check_list_box.h"
 
@@ -26,7 +27,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QToolButton>
 #include <QtMath>
 
@@ -236,13 +236,7 @@ void TForm1::addbuttonClick(bool editing)
     }
 
     editor.resize(1000, 560);
-    int left = x() + 70;
-    if (const QScreen *screen = this->screen()) {
-        const int screenWidth = screen->geometry().width();
-        if (screenWidth - editor.width() < left)
-            left = screenWidth - editor.width();
-    }
-    editor.move(left, y() + 60);
+    editor.move(widgets::LeftKeepingRightEdgeOnScreen(this, x() + 70, editor.width()), y() + 60);
 
     runwindows_->SetGroupEditor(&editor, editor.pausebutton, editor.stopbutton);
     const auto editorGone = qScopeGuard([this] { runwindows_->SetGroupEditor(nullptr, nullptr, nullptr); });
@@ -318,13 +312,8 @@ void TForm1::editregistryentry()
     itemform.enabledcb->move(itemform.enabledcb->x(), height - qRound(scale * 80));
     itemform.okbutton->move(itemform.okbutton->x(), height - qRound(scale * 105));
     itemform.cancelbutton->move(itemform.cancelbutton->x(), itemform.okbutton->y());
-    int left = x() + qRound(scale * 70);
-    if (const QScreen *screen = this->screen()) {
-        const int screenWidth = screen->geometry().width();
-        if (screenWidth - itemform.width() < left)
-            left = screenWidth - itemform.width();
-    }
-    itemform.move(left, y() + qRound(scale * 60));
+    itemform.move(widgets::LeftKeepingRightEdgeOnScreen(this, x() + qRound(scale * 70), itemform.width()),
+                  y() + qRound(scale * 60));
     if (itemform.exec() != QDialog::Accepted)
         return;
 

@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "dialogs/form_helpers.h"
+#include "widgets/form_placement.h"
 #include "widgets/modal_windows.h"
 
 #include <QCheckBox>
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -100,13 +100,8 @@ void Tfindform::Activated()
         context_.activated();
     if (context_.ownerframe) {
         const QRect owner = context_.ownerframe();
-        int left = owner.right() + 1;
-        if (const QScreen *screen = this->screen()) {
-            const int screenWidth = screen->geometry().width();
-            if (left + frameGeometry().width() > screenWidth)
-                left = screenWidth - frameGeometry().width();
-        }
-        move(left, owner.top() + 100);
+        move(widgets::LeftKeepingRightEdgeOnScreen(this, owner.right() + 1, frameGeometry().width()),
+             owner.top() + 100);
     }
 }
 

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -289,11 +288,7 @@ void Teditform::Activated()
     // window must leave it to the user.
     if (!context_.run || !context_.run->backingup)
         pausebutton->hide();
-    if (const QScreen *screen = this->screen()) {
-        const int screenWidth = screen->geometry().width();
-        if (frameGeometry().right() + 1 > screenWidth)
-            move(screenWidth - frameGeometry().width(), y());
-    }
+    move(widgets::LeftKeepingRightEdgeOnScreen(this, x(), frameGeometry().width()), y());
     // Once: coming back from the item editor or a question must not move the selection.
     if (inititem > 0 && inititem <= itemslb->count())
         itemslb->setCurrentRow(inititem - 1);

@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace tessel::widgets {
 namespace {
 
@@ -35,6 +37,11 @@ QRect KeepRectOnScreen(const QRect &form, const QRect &screen)
     return placed;
 }
 
+int LeftKeepingRightEdgeOnScreen(int left, int width, const QRect &screen)
+{
+    return std::min(left, screen.left() + screen.width() - width);
+}
+
 QRect CenterRectOnScreen(const QRect &form, const QRect &screen)
 {
     QRect placed = form;
@@ -61,6 +68,12 @@ void CenterFormOnScreen(QWidget *form)
     if (screen.isEmpty())
         return;
     form->move(CenterRectOnScreen(form->frameGeometry(), screen).topLeft());
+}
+
+int LeftKeepingRightEdgeOnScreen(const QWidget *onScreenOf, int left, int width)
+{
+    const QRect screen = onScreenOf ? ScreenArea(onScreenOf) : QRect();
+    return screen.isEmpty() ? left : LeftKeepingRightEdgeOnScreen(left, width, screen);
 }
 
 double ScaleFactor()

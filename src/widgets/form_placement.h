@@ -13,6 +13,9 @@ namespace tessel::widgets {
 // it, then a right or bottom edge beyond the screen moves back inside (for a form larger than the
 // screen that puts the left or top edge before the screen again, so the right or bottom edge shows).
 QRect KeepRectOnScreen(const QRect &form, const QRect &screen);
+// Where a form of the given width placed at left starts so that its right edge stays on the screen: left,
+// or further left when the form would reach past the screen's right edge.
+int LeftKeepingRightEdgeOnScreen(int left, int width, const QRect &screen);
 // The form's rectangle centred on the screen, halves truncated toward zero.
 QRect CenterRectOnScreen(const QRect &form, const QRect &screen);
 
@@ -20,6 +23,9 @@ QRect CenterRectOnScreen(const QRect &form, const QRect &screen);
 void KeepFormOnScreen(QWidget *form);
 // Nothing happens for a null form.
 void CenterFormOnScreen(QWidget *form);
+// The same for a form to be placed at left on the screen of onScreenOf (the primary screen when it has
+// none); left itself when there is no screen.
+int LeftKeepingRightEdgeOnScreen(const QWidget *onScreenOf, int left, int width);
 
 // The primary screen's logical resolution against the 96 dots per inch that design sizes assume;
 // 1.0 when it is not known.

@@ -37,6 +37,29 @@ TEST(KeepRectOnScreen, PullsFormsBackInOrder)
     EXPECT_EQ(KeepRectOnScreen(QRect(0, 0, 100, 100), QRect(1920, 0, 1280, 1024)).topLeft(), QPoint(1920, 0));
 }
 
+// Editors open right of their owner; only a form that would reach past the screen's right edge moves
+// back, also on a screen that does not start at the origin (a second monitor).
+TEST(LeftKeepingRightEdgeOnScreen, MovesOnlyAFormThatWouldReachPastTheRightEdge)
+{
+    struct Case
+    {
+        int left;
+        int width;
+        QRect screen;
+        int expected;
+    };
+    const Case cases[] = {
+        {100, 300, QRect(0, 0, 1024, 768), 100},
+        {724, 300, QRect(0, 0, 1024, 768), 724}, // touching the edge is on screen
+        {900, 300, QRect(0, 0, 1024, 768), 724},
+        {2000, 300, QRect(1920, 0, 1280, 1024), 2000},
+        {3100, 300, QRect(1920, 0, 1280, 1024), 2900},
+        {-100, 300, QRect(0, 0, 1024, 768), -100}, // the left edge is not this helper's business
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LeftKeepingRightEdgeOnScreen(c.left, c.width, c.screen), c.expected) << c.left;
+}
+
 TEST(CenterRectOnScreen, TruncatesEachHalf)
 {
     EXPECT_EQ(CenterRectOnScreen(QRect(5, 5, 301, 201), QRect(0, 0, 1025, 769)).topLeft(), QPoint(362, 284));
