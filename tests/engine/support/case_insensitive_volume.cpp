@@ -105,8 +105,18 @@ QString CaseInsensitiveVolume::Mount()
 
 CaseInsensitiveVolume::~CaseInsensitiveVolume()
 {
-    if (mounted_)
-        Run(QStringLiteral("umount"), {mountPoint_});
+    if (mounted_) {
+        // A file system in user space may still be busy with the test's last steps for a moment; in the
+        // end it is detached, so that no test leaves a mount and a loop device behind on the machine.
+        bool unmounted = false;
+        for (int attempt = 0; attempt < 5 && !unmounted; ++attempt) {
+            unmounted = Run(QStringLiteral("umount"), {mountPoint_}).isEmpty();
+            if (!unmounted)
+                ::usleep(100 * 1000);
+        }
+        if (!unmounted)
+            Run(QStringLiteral("umount"), {QStringLiteral("-l"), mountPoint_});
+    }
     if (!loopDevice_.isEmpty())
         Run(QStringLiteral("losetup"), {QStringLiteral("-d"), loopDevice_});
 }
