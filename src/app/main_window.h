@@ -59,6 +59,8 @@ class UserManagerPort;
 // saved when it is destroyed. It is also the view every run reports to.
 namespace tessel::app {
 
+class GroupListModel;
+
 class TForm1 final : public QMainWindow, public engine::RunView
 {
     Q_OBJECT
@@ -189,9 +191,6 @@ public:
     // How often a refused command has beeped, for those who check that it did.
     int BeepCount() const { return beepcount_; }
 
-    // The group list's rows as the settings file stores them: "1" per checked row, "0" otherwise.
-    QString CheckedRowsText() const;
-
     // Where desktop notifications and the user manager's calls go (by default the session's own);
     // tests put recorders in their place.
     void SetNotificationPort(desktop::NotificationPort *port) { notificationport_ = port; }
@@ -202,11 +201,8 @@ public:
     // deleted elsewhere): told to the desktop, since nothing at all gets backed up.
     void NotifyNothingToRun();
 
-    // Every row of the group list carries a key of its own that moves with its group, so that an
-    // editor's result goes back to the group the editor was opened on, wherever that stands by then.
-    quint64 GroupKeyOfRow(int row);
-    // The row of the group with that key, -1 when it is gone.
-    int RowOfGroupKey(quint64 key) const;
+    // The groups as the list shows them: titles, check marks and the keys that follow each group.
+    GroupListModel &groupList() { return *grouplist_; }
     // The one place where an editor's result enters the table: into the group with that key, or as a
     // new group at the end for key 0 (and for a group that is gone meanwhile, which the user is told).
     // rowchecked, when given, becomes the row's check mark.
@@ -237,16 +233,14 @@ private:
     void CreateMenus();
     // Add, Edit, Delete, the arrows, the group menu's Edit and Delete, and Options.
     void CreateEditingControls();
-    void swapgrouprows(int first, int second);
     void CreateHelpMenu();
     void FormCreate(const QStringList &arguments);
     void FormResize();
     void FormDestroy();
     void CommitDataRequest(QSessionManager &manager);
-    void FillGroupList();
     void ApplyStoredWindowPlace();
-    // Copies the window's checks, priority and place into the state before it is written.
-    void KeepWindowStateForSaving();
+    // Copies the window's place into the state before it is written.
+    void KeepWindowPlaceForSaving();
     void CreateSettingsSaving();
     // Quiet: nothing modal (a signal, the end after one); failures go to standard error and the backup
     // log. Exit: on the way out of exit(), standard error alone.
@@ -276,7 +270,6 @@ private:
     // happened while the window was closed.
     void CreateHistory();
     void RecordRunEnd(const engine::RunEnd &end);
-    void RefreshGroupTooltips(int first, int last);
     void TellWhatHappenedWhileClosed();
     void KeepWindowVisit();
     // After the unattended runs, and when their settings could not be saved.
@@ -288,6 +281,7 @@ private:
     void RemoveGroupSchedule(const QString &title);
 
     ProgramState state_;
+    GroupListModel *grouplist_ = nullptr;
     engine::RunState runstate_;
     std::unique_ptr<log::BackupLog> backuplog_;
     std::unique_ptr<engine::BackupRuns> runs_;
@@ -315,7 +309,6 @@ private:
     bool settingssavefailed_ = false;
     bool savefailureshown_ = false; // a failing save was shown once; the next ones until a success are not
     bool finalsavedone_ = false;
-    bool fillinglist_ = false; // check marks set by the program itself, not the user
     bool withoutdisplay_ = false;
     bool endrequested_ = false; // a termination signal arrived
     bool shownonce_ = false;
@@ -332,8 +325,6 @@ private:
     desktop::NotificationPort *notificationport_ = nullptr;
     std::unique_ptr<desktop::SystemdUserManager> usermanager_;
     desktop::UserManagerPort *usermanagerport_ = nullptr;
-
-    quint64 lastgroupkey_ = 0;
 };
 
 } // namespace tessel::app

@@ -3,6 +3,7 @@
 // while the window was closed.
 #include "app/main_window.h"
 
+#include "app/group_list_model.h"
 #include "common/application_info.h"
 #include "common/clock.h"
 #include "desktop/desktop_notifications.h"
@@ -48,15 +49,6 @@ QString KindText(engine::backuptype kind)
 void TForm1::CreateHistory()
 {
     Runs().SetRunEndObserver([this](const engine::RunEnd &end) { RecordRunEnd(end); });
-    // Rows added, renamed, moved or read anew get the tooltip of their group.
-    QAbstractItemModel *rows = groupslb->model();
-    connect(rows, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int first, int last) { RefreshGroupTooltips(first, last); });
-    connect(rows, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
-                if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
-                    RefreshGroupTooltips(topLeft.row(), bottomRight.row());
-            });
 }
 
 void TForm1::RecordRunEnd(const engine::RunEnd &end)
@@ -99,17 +91,7 @@ void TForm1::RecordRunEnd(const engine::RunEnd &end)
         unattendedruns_.push_back(record);
     if (historyread_) {
         history_.push_back(record);
-        RefreshGroupTooltips(0, groupslb->count() - 1);
-    }
-}
-
-void TForm1::RefreshGroupTooltips(int first, int last)
-{
-    if (!historyread_)
-        return;
-    for (int row = qMax(0, first); row <= last && row < groupslb->count(); ++row) {
-        QListWidgetItem *item = groupslb->item(row);
-        item->setToolTip(log::LastRunText(history_, item->text()));
+        grouplist_->RefreshToolTips();
     }
 }
 
@@ -117,7 +99,8 @@ void TForm1::TellWhatHappenedWhileClosed()
 {
     history_ = log::RunHistory(log::RunHistoryFileBeside(state_.logfilename)).Records();
     historyread_ = true;
-    RefreshGroupTooltips(0, groupslb->count() - 1);
+    // Every row, whatever comes or moves later, shows the last run of its group.
+    grouplist_->SetToolTips([this](const QString &title) { return log::LastRunText(history_, title); });
 
     // A window opened for a command-line run is there for that run: the user is told another time.
     if (state_.unattendedrun || state_.logfilename.isEmpty())
@@ -125,9 +108,9 @@ void TForm1::TellWhatHappenedWhileClosed()
     const QString visitsFile = log::WindowVisitsFileBeside(state_.logfilename);
     log::WindowVisits visits = log::ReadWindowVisits(visitsFile);
     QStringList checked;
-    for (int row = 0; row < groupslb->count(); ++row) {
-        if (groupslb->isChecked(row) && !state_.IsRegistryEntry(row))
-            checked.append(groupslb->item(row)->text());
+    for (int row = 0; row < grouplist_->rowCount(); ++row) {
+        if (grouplist_->IsChecked(row) && !state_.IsRegistryEntry(row))
+            checked.append(grouplist_->Title(row));
     }
     const QDateTime now = CurrentDateTime();
     const log::WhileClosedNotice notice = log::FindWhileClosed(history_, visits, checked, now);

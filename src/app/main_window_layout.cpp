@@ -1,6 +1,7 @@
 // The main window's controls, menus and their places as the window grows and shrinks.
 #include "app/main_window.h"
 
+#include "app/group_list_model.h"
 #include "widgets/my_check_list_box.h"
 
 #include <QAction>
@@ -73,6 +74,7 @@ void TForm1::CreateControls()
 
     sLabel1 = MakeLabel(client, QStringLiteral("Backup groups"), QRect(32, 14, 200, 20));
     groupslb = new widgets::TMyCheckListBox(client);
+    groupslb->setModel(grouplist_);
     groupslb->setGeometry(kListLeft, kListTop, 345, 509);
     groupslb->setFont(windowFont);
 
@@ -112,7 +114,7 @@ void TForm1::CreateControls()
     pausebutton->installEventFilter(this);
     connect(quitbutton, &QPushButton::clicked, this, &TForm1::quitbuttonClick);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    connect(groupslb, &QListWidget::itemClicked, this, [this] { groupslbClick(); });
+    connect(groupslb, &QAbstractItemView::clicked, this, [this] { groupslbClick(); });
     groupslb->viewport()->installEventFilter(this);
 
     CreateMenus();

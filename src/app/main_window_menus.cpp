@@ -1,6 +1,7 @@
 // The Priority, Log and Tools menus, and the group list's menu.
 #include "app/main_window.h"
 
+#include "app/group_list_model.h"
 #include "common/choosers.h"
 #include "config/settings_transfer.h"
 #include "log/log_menu.h"
@@ -64,7 +65,7 @@ void TForm1::Exportsettings1Click()
         BrowseForFolder(QStringLiteral("Export backup settings to folder:"), QString(), false);
     if (folder.isEmpty())
         return;
-    KeepWindowStateForSaving();
+    KeepWindowPlaceForSaving();
     exportsettings(state_, folder);
 }
 
@@ -83,7 +84,7 @@ void TForm1::Importsettings1Click()
     if (settingssavefailed_)
         return;
     const auto showGroups = [this] {
-        FillGroupList();
+        grouplist_->Reset();
         groupslb->setCurrentRow(-1);
         ApplyStoredWindowPlace();
     };

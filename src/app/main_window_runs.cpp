@@ -2,6 +2,7 @@
 // run the command line asked for.
 #include "app/main_window.h"
 
+#include "app/group_list_model.h"
 #include "common/messages.h"
 #include "dialogs/form_run_windows.h"
 #include "dialogs/preview_form.h"
@@ -70,13 +71,11 @@ void TForm1::backupbuttonClick()
     // A run changes the groups it works through ("Propagate deletions only once" items).
     if (RefusedWhileModalWindowOpen())
         return;
-    std::vector<bool> checked;
-    checked.reserve(static_cast<size_t>(groupslb->count()));
+    const std::vector<bool> checked = grouplist_->CheckedRows();
     QStringList titles;
-    for (int row = 0; row < groupslb->count(); ++row) {
-        checked.push_back(groupslb->isChecked(row));
-        if (checked.back())
-            titles.append(groupslb->item(row)->text());
+    for (int row = 0; row < static_cast<int>(checked.size()); ++row) {
+        if (checked[size_t(row)])
+            titles.append(grouplist_->Title(row));
     }
     // The run history names what the run covers; a request during a run only beeps and changes nothing.
     if (!runstate_.backingup)

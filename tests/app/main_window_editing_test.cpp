@@ -1,3 +1,4 @@
+#include "app/group_list_model.h"
 #include "app/main_window.h"
 
 #include "prepared_data_folder.h"
@@ -17,6 +18,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
+#include <QListWidget>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
@@ -81,7 +83,7 @@ QStringList Rows(const TForm1 &form)
 {
     QStringList rows;
     for (int row = 0; row < form.groupslb->count(); ++row)
-        rows << form.groupslb->item(row)->text() + (form.groupslb->isChecked(row) ? " [x]" : "");
+        rows << form.groupslb->lineText(row) + (form.groupslb->isChecked(row) ? " [x]" : "");
     return rows;
 }
 
@@ -173,10 +175,10 @@ TEST_F(MainWindowEditing, EditKeepsTheRowCheckAndCancelChangesNothing)
         QTest::keyClick(editor.itemslb, Qt::Key_Escape);
     });
     // A double click on the row edits it too.
-    emit form.groupslb->itemDoubleClicked(form.groupslb->item(1));
+    emit form.groupslb->doubleClicked(form.groupslb->model()->index(1, 0));
     EXPECT_TRUE(opened);
     EXPECT_EQ(form.state().groups[1], before);
-    EXPECT_EQ(form.groupslb->item(1)->text(), u"Documents");
+    EXPECT_EQ(form.groupslb->lineText(1), u"Documents");
 }
 
 TEST_F(MainWindowEditing, DeleteAsksAndSelectsTheSameOrLastRow)
@@ -213,8 +215,7 @@ TEST_F(MainWindowEditing, DeleteAsksAndSelectsTheSameOrLastRow)
         EXPECT_EQ(messages_.shown.empty() ? QString() : messages_.shown[0].message,
                   QString::fromUtf8(c.message));
         for (int g = 0; g < form.groupslb->count(); ++g)
-            EXPECT_EQ(form.state().groups[static_cast<std::size_t>(g)][0].title,
-                      form.groupslb->item(g)->text());
+            EXPECT_EQ(form.state().groups[static_cast<std::size_t>(g)][0].title, form.groupslb->lineText(g));
     }
     // Deleting the only ordinary group leaves the registry entry selected.
     DataFolder folder(Settings("01", Group(1, "Only", {})));
@@ -267,8 +268,7 @@ TEST_F(MainWindowEditing, ArrowsMoveGroupsButNeverPastTheRegistryEntry)
         EXPECT_EQ(form.itemlabel->text(), QString::fromUtf8(c.itemlabel));
         EXPECT_EQ(form.numfileslabel->text(), QString::fromUtf8(c.numfileslabel));
         for (int g = 0; g < form.groupslb->count(); ++g)
-            EXPECT_EQ(form.state().groups[static_cast<std::size_t>(g)][0].title,
-                      form.groupslb->item(g)->text());
+            EXPECT_EQ(form.state().groups[static_cast<std::size_t>(g)][0].title, form.groupslb->lineText(g));
     }
 }
 
@@ -354,13 +354,13 @@ TEST_F(MainWindowEditing, AnEditGoesBackToItsOwnGroupWhereverItStands)
 {
     DataFolder folder(ThreeGroups());
     TForm1 form({});
-    const quint64 docs = form.GroupKeyOfRow(1);
+    const quint64 docs = form.groupList().KeyOfRow(1);
     ASSERT_NE(docs, 0u);
-    EXPECT_EQ(form.GroupKeyOfRow(1), docs);
-    EXPECT_NE(form.GroupKeyOfRow(2), docs);
+    EXPECT_EQ(form.groupList().KeyOfRow(1), docs);
+    EXPECT_NE(form.groupList().KeyOfRow(2), docs);
     form.groupslb->setCurrentRow(1);
     form.UpDown1Down->click();
-    ASSERT_EQ(form.RowOfGroupKey(docs), 2);
+    ASSERT_EQ(form.groupList().RowOfKey(docs), 2);
 
     titemrecord title;
     title.title = QStringLiteral("Docs edited");
@@ -371,7 +371,7 @@ TEST_F(MainWindowEditing, AnEditGoesBackToItsOwnGroupWhereverItStands)
 
     messages_.AnswerNext(true);
     form.deletebutton->click(); // Docs edited, the selected row
-    ASSERT_EQ(form.RowOfGroupKey(docs), -1);
+    ASSERT_EQ(form.groupList().RowOfKey(docs), -1);
     title.title = QStringLiteral("Docs again");
     form.CommitEditedGroup(docs, {title});
     EXPECT_EQ(Rows(form), (QStringList{"System Registry", "Photos [x]", "Docs again"}));

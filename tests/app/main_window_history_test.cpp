@@ -86,8 +86,8 @@ TEST_F(MainWindowHistory, WindowRunsAreRecordedAndEachRowTellsItsLastRun)
     test::PreparedDataFolder folder(Settings());
     TForm1 form({});
     form.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.groupslb->item(1)->toolTip().isEmpty(); }, 5000));
-    EXPECT_EQ(form.groupslb->item(1)->toolTip(), QStringLiteral("No run of this group is recorded yet."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.groupslb->lineToolTip(1).isEmpty(); }, 5000));
+    EXPECT_EQ(form.groupslb->lineToolTip(1), QStringLiteral("No run of this group is recorded yet."));
 
     form.groupslb->setChecked(1, true);
     form.groupslb->setChecked(2, true);
@@ -109,14 +109,14 @@ TEST_F(MainWindowHistory, WindowRunsAreRecordedAndEachRowTellsItsLastRun)
     EXPECT_EQ(history[1].exitstatus, 0);
 
     // The rows follow at once, also after a group moved.
-    const QString docsTip = form.groupslb->item(1)->toolTip();
+    const QString docsTip = form.groupslb->lineToolTip(1);
     EXPECT_TRUE(docsTip.startsWith(QStringLiteral("Last run: "))) << docsTip.toStdString();
     EXPECT_TRUE(docsTip.endsWith(QStringLiteral(" from the window: 1 file copied, 0 skipped, 0 failed.")))
         << docsTip.toStdString();
-    EXPECT_TRUE(form.groupslb->item(2)->toolTip().endsWith(QStringLiteral("1 folder failed.")));
+    EXPECT_TRUE(form.groupslb->lineToolTip(2).endsWith(QStringLiteral("1 folder failed.")));
     form.UpDown1Click(false);
-    EXPECT_EQ(form.groupslb->item(2)->text(), QStringLiteral("Docs"));
-    EXPECT_EQ(form.groupslb->item(2)->toolTip(), docsTip);
+    EXPECT_EQ(form.groupslb->lineText(2), QStringLiteral("Docs"));
+    EXPECT_EQ(form.groupslb->lineToolTip(2), docsTip);
 }
 
 TEST_F(MainWindowHistory, AnUnattendedRunIsRecordedAndToldToTheDesktop)
@@ -231,7 +231,7 @@ TEST_F(MainWindowHistory, AWindowOpenedForACommandLineRunTellsNothing)
     QTest::qWait(50);
     EXPECT_EQ(form.whileclosednotice, nullptr);
     // Its tooltips still tell the last runs.
-    EXPECT_TRUE(form.groupslb->item(2)->toolTip().startsWith(QStringLiteral("Last run: ")));
+    EXPECT_TRUE(form.groupslb->lineToolTip(2).startsWith(QStringLiteral("Last run: ")));
 }
 
 } // namespace

@@ -171,7 +171,7 @@ TEST_F(MainWindowSchedules, ARenamedOrDeletedGroupTakesItsTimerAlong)
         editor.okbutton->click();
     });
     form_->editbutton->click();
-    ASSERT_EQ(form_->groupslb->item(1)->text(), QStringLiteral("Pictures"));
+    ASSERT_EQ(form_->groupslb->lineText(1), QStringLiteral("Pictures"));
     EXPECT_TRUE(manager_.calls.contains(QStringLiteral("DisableUnitFiles tesselbackup@Photos.timer")));
     EXPECT_TRUE(manager_.calls.contains(QStringLiteral("EnableUnitFiles tesselbackup@Pictures.timer")));
     EXPECT_EQ(schedules.Read(QStringLiteral("Pictures")).schedule, daily);

@@ -65,7 +65,7 @@ QStringList Rows(const TForm1 &form)
 {
     QStringList rows;
     for (int row = 0; row < form.groupslb->count(); ++row)
-        rows.append(form.groupslb->item(row)->text());
+        rows.append(form.groupslb->lineText(row));
     return rows;
 }
 

@@ -71,7 +71,7 @@ TEST(MainWindow, ShowsTheSavedGroupsAndWritesThemBackOnQuit)
         ASSERT_EQ(form.groupslb->count(), 3);
         const QStringList expectedRows = {"System Registry", "My Docs", "Photos"};
         for (int row = 0; row < 3; ++row)
-            EXPECT_EQ(form.groupslb->item(row)->text(), expectedRows[row]);
+            EXPECT_EQ(form.groupslb->lineText(row), expectedRows[row]);
         // The file's marks belong to its own groups; the registry entry in front starts unchecked.
         EXPECT_FALSE(form.groupslb->isChecked(0));
         EXPECT_FALSE(form.groupslb->isChecked(1));
@@ -191,7 +191,7 @@ TEST(MainWindow, GroupMenuOffersTheVariantsOnlyForOrdinaryGroups)
     QWidget *rows = form.groupslb->viewport();
     for (int row : {1, 0}) {
         SCOPED_TRACE(row);
-        const QPoint onRow = form.groupslb->visualItemRect(form.groupslb->item(row)).center();
+        const QPoint onRow = form.groupslb->rowRect(row).center();
         QTest::mouseClick(rows, Qt::RightButton, Qt::NoModifier, onRow);
         EXPECT_EQ(form.groupslb->currentRow(), row);
         ASSERT_TRUE(form.PopupMenu1->isVisible());
@@ -394,7 +394,7 @@ TEST(MainWindow, ImportReplacesTheListAndSavesTheCurrentSettingsFirst)
     QStringList rowsWhileTold;
     messages.onShow = [&](const test::ScriptedMessages::Shown &) {
         for (int row = 0; row < form.groupslb->count(); ++row)
-            rowsWhileTold << form.groupslb->item(row)->text();
+            rowsWhileTold << form.groupslb->lineText(row);
     };
 
     form.Importsettings1->trigger();
@@ -403,8 +403,8 @@ TEST(MainWindow, ImportReplacesTheListAndSavesTheCurrentSettingsFirst)
     ASSERT_EQ(messages.asked.size(), 1u);
     EXPECT_TRUE(messages.asked[0].message.startsWith(QStringLiteral("Warning: By importing")));
     ASSERT_EQ(form.groupslb->count(), 2);
-    EXPECT_EQ(form.groupslb->item(0)->text(), QStringLiteral("System Registry"));
-    EXPECT_EQ(form.groupslb->item(1)->text(), QStringLiteral("Imported"));
+    EXPECT_EQ(form.groupslb->lineText(0), QStringLiteral("System Registry"));
+    EXPECT_EQ(form.groupslb->lineText(1), QStringLiteral("Imported"));
     EXPECT_FALSE(form.groupslb->isChecked(0));
     EXPECT_TRUE(form.groupslb->isChecked(1));
     EXPECT_EQ(form.groupslb->currentRow(), -1);
@@ -449,7 +449,7 @@ TEST(MainWindow, CommandsThatChangeGroupsOrSettingsOnlyBeepDuringARun)
     EXPECT_TRUE(messages.asked.empty());
     EXPECT_TRUE(messages.shown.empty());
     ASSERT_EQ(form.groupslb->count(), 3);
-    EXPECT_EQ(form.groupslb->item(1)->text(), QStringLiteral("My Docs"));
+    EXPECT_EQ(form.groupslb->lineText(1), QStringLiteral("My Docs"));
     EXPECT_TRUE(form.High1->isChecked());
     EXPECT_FALSE(form.Low1->isChecked());
     EXPECT_EQ(folder.Read(form.state().logfilename), "the run's first lines\r\n");
