@@ -157,7 +157,7 @@ void TForm1::FormDestroy()
 void TForm1::closeEvent(QCloseEvent *event)
 {
     if (runstate_.backingup) {
-        busybeep();
+        runview_->busybeep();
         event->ignore();
         return;
     }

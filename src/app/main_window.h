@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/main_window_run_view.h"
 #include "app/unattended_run.h"
 #include "config/program_state.h"
 #include "config/settings_save.h"
 #include "engine/run_counters.h"
-#include "engine/run_view.h"
 #include "engine/run_windows.h"
 #include "log/run_history.h"
 #include "widgets/about_dialog.h"
@@ -61,7 +61,7 @@ namespace tessel::app {
 
 class GroupListModel;
 
-class TForm1 final : public QMainWindow, public engine::RunView
+class TForm1 final : public QMainWindow
 {
     Q_OBJECT
 public:
@@ -188,8 +188,8 @@ public:
     bool editingexistinggroup = false;
     // The search window, made with this window and alive as long as it.
     dialogs::Tfindform *findform = nullptr;
-    // How often a refused command has beeped, for those who check that it did.
-    int BeepCount() const { return beepcount_; }
+    // What every run shows here: the status labels, the progress bar, the beep.
+    MainWindowRunView &runView() { return *runview_; }
 
     // Where desktop notifications and the user manager's calls go (by default the session's own);
     // tests put recorders in their place.
@@ -207,19 +207,6 @@ public:
     // new group at the end for key 0 (and for a group that is gone meanwhile, which the user is told).
     // rowchecked, when given, becomes the row's check mark.
     void CommitEditedGroup(quint64 key, tbackupgroup group, std::optional<bool> rowchecked = std::nullopt);
-
-    // engine::RunView
-    void SetLabelText(engine::RunLabel label, const QString &text, const QString &hint = QString()) override;
-    void SetCopyingLabelVisible(bool visible) override;
-    void updatenumfileslabel(quint64 filesprocessed) override;
-    void SetProgress(int percent) override;
-    void SetQuitCaption(const QString &caption) override;
-    void ShowFilePath(const QString &path) override;
-    void ProcessPendingMessages() override;
-    void busybeep() override;
-    void ShowLowDiskSpaceNotice() override;
-    int FileLabelTextWidth(const QString &text) const override;
-    int FileLabelWidth() const override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -289,19 +276,7 @@ private:
     dialogs::Tresultsform *resultsform_ = nullptr;
     // The pause, results and report windows a run opens, and the Pause button it shows.
     std::unique_ptr<dialogs::FormRunWindows> runwindows_;
-    // During a run the labels take their newest text when pending messages run: laying out a label's
-    // text (and shortening a long path to fit) for every file or folder costs more than the work.
-    void ShowLabel(engine::RunLabel label, const QString &text, const QString &hint);
-    void ShowPendingLabels();
-    struct PendingLabel
-    {
-        QString text, hint;
-        bool pending = false;
-    };
-    std::array<PendingLabel, 4> pendinglabels_; // by engine::RunLabel
-    QString pendingfilepath_;                   // filelabel's path, shortened when shown
-    bool filepathpending_ = false;
-    int pendingprogress_ = 0;
+    std::unique_ptr<MainWindowRunView> runview_;
     int exitstatus_ = 0;
     QTimer *savetimer_ = nullptr;
     bool unsavededits_ = false; // an edit was committed after the last save
@@ -312,7 +287,6 @@ private:
     bool withoutdisplay_ = false;
     bool endrequested_ = false; // a termination signal arrived
     bool shownonce_ = false;
-    int beepcount_ = 0;
 
     std::vector<log::RunRecord> history_; // as read at the first showing, and every run since
     bool historyread_ = false;

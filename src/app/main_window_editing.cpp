@@ -157,7 +157,7 @@ bool TForm1::RefusedWhileModalWindowOpen()
 {
     if (!widgets::ModalWindowAbove(this))
         return false;
-    busybeep();
+    runview_->busybeep();
     return true;
 }
 
@@ -192,7 +192,7 @@ void TForm1::addbuttonClick(bool editing)
     context.editingexistinggroup = editing;
     context.editedgroup = editing ? i : -1;
     context.itemheight = groupslb->itemHeight();
-    context.beep = [this] { busybeep(); };
+    context.beep = [this] { runview_->busybeep(); };
     context.runitem = [this, key](titemrecord &item, bool forcepropagate, bool forcetimestamp) {
         RunItemOf(grouplist_->RowOfKey(key), item, engine::RunWindowOwner::groupeditor, forcepropagate,
                   forcetimestamp);

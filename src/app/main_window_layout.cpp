@@ -117,6 +117,10 @@ void TForm1::CreateControls()
     connect(groupslb, &QAbstractItemView::clicked, this, [this] { groupslbClick(); });
     groupslb->viewport()->installEventFilter(this);
 
+    runview_ = std::make_unique<MainWindowRunView>(
+        MainWindowRunView::Controls{itemlabel, copyinglabel, filelabel, numfileslabel, pb, quitbutton},
+        runstate_);
+
     CreateMenus();
     CreateEditingControls();
     CreateHelpMenu();

@@ -23,7 +23,7 @@ bool TForm1::RefusedWhileBackingUp()
 {
     if (!runstate_.backingup)
         return false;
-    busybeep();
+    runview_->busybeep();
     return true;
 }
 

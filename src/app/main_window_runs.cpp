@@ -22,7 +22,7 @@ void TForm1::CreateRuns()
     backuplog_ = std::make_unique<log::BackupLog>();
     runwindows_ = std::make_unique<dialogs::FormRunWindows>(this, pausebutton, resultsform_,
                                                             [this] { return state_.mainfontsize; });
-    runs_ = std::make_unique<engine::BackupRuns>(state_, runstate_, *this, *runwindows_, *backuplog_);
+    runs_ = std::make_unique<engine::BackupRuns>(state_, runstate_, *runview_, *runwindows_, *backuplog_);
     runs_->SetSettingsChanged([this] { SettingsChanged(); });
     // "Preview" at the deletion guard: the item's preview once the run and its windows are done with.
     runs_->SetPreviewRequestObserver([this](const titemrecord &item) {

@@ -18,12 +18,12 @@
 #include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
-#include <QListWidget>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -290,7 +290,7 @@ TEST_F(MainWindowEditing, EveryGroupChangingCommandOnlyBeepsDuringARun)
     form.groupslb->setCurrentRow(0);
     form.editbutton->click(); // the registry entry
     form.runstate().backingup = false;
-    EXPECT_EQ(form.BeepCount(), 8);
+    EXPECT_EQ(form.runView().BeepCount(), 8);
     EXPECT_EQ(Rows(form), before);
     EXPECT_TRUE(messages_.asked.empty());
     EXPECT_TRUE(choosers_.requests.empty());
@@ -326,10 +326,10 @@ TEST_F(MainWindowEditing, CommandsBehindAnOpenEditorOnlyBeepAndOkWritesItsOwnGro
         const QStringList before = Rows(form);
         bool closed = false;
         test::WhenModal<dialogs::Teditform>([&](dialogs::Teditform &editor) {
-            const int beeps = form.BeepCount();
+            const int beeps = form.runView().BeepCount();
             messages_.AnswerNext(true); // a question asked all the same would be answered Yes
             c.command(form);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return form.BeepCount() == beeps + 1; }, 3000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return form.runView().BeepCount() == beeps + 1; }, 3000));
             EXPECT_EQ(Rows(form), before);
             EXPECT_TRUE(form.isVisible());
             EXPECT_EQ(QApplication::activeModalWidget(), &editor);
@@ -513,9 +513,9 @@ TEST_F(MainWindowEditing, ControlsCanBeReachedAndReadOut)
         return QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
     };
     EXPECT_EQ(spoken(form.quitbutton), u"Quit");
-    form.SetQuitCaption(QStringLiteral("&Stop"));
+    form.runView().SetQuitCaption(QStringLiteral("&Stop"));
     EXPECT_EQ(spoken(form.quitbutton), u"Stop");
-    form.SetQuitCaption(QStringLiteral("&Quit"));
+    form.runView().SetQuitCaption(QStringLiteral("&Quit"));
     form.pausebutton->setText(QStringLiteral("&Resume"));
     EXPECT_EQ(spoken(form.pausebutton), u"Resume");
     form.pausebutton->setText(QStringLiteral("&Pause"));
