@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/main_window_menus.h"
 #include "app/main_window_run_view.h"
 #include "app/unattended_run.h"
 #include "config/program_state.h"
@@ -117,33 +118,10 @@ public:
     QToolButton *UpDown1Up = nullptr;
     QToolButton *UpDown1Down = nullptr;
 
-    QMenu *Priority1 = nullptr;
-    QAction *High1 = nullptr;
-    QAction *Low1 = nullptr;
-    QMenu *Log1 = nullptr;
-    QAction *Viewlog1 = nullptr;
-    QAction *Clearlog1 = nullptr;
-    QMenu *ools1 = nullptr;
-    QAction *Options1 = nullptr;
-    QAction *Exportsettings1 = nullptr;
-    QAction *Importsettings1 = nullptr;
-
-    QMenu *Help1 = nullptr;
-    QAction *Help2 = nullptr; // also F1
-    QAction *About1 = nullptr;
     help::TkxHelpDialog *kxHelpDialog1 = nullptr;
     widgets::TkxAboutDialog kxAboutDialog1{this};
-
-    QMenu *PopupMenu1 = nullptr;
-    QAction *Editbackupgroup1 = nullptr;
-    QAction *deletegroupitem = nullptr;
-    QAction *Runthisbackupgroupnow1 = nullptr;
-    QAction *Previewthisbackupgroup1 = nullptr;
-    QAction *N4 = nullptr;
-    QAction *Runthisbackupgroupnowwithsynch1 = nullptr;
-    QAction *N5 = nullptr;
-    QAction *Runthisbackupgroupnowwithtimestamp1 = nullptr;
-    QAction *Schedulethisbackupgroup1 = nullptr;
+    // The menu bar's menus and the group menu.
+    MainWindowMenus &menus() { return *menus_; }
 
     // Handlers.
     // "&Add", and every group edit (editing true).
@@ -217,10 +195,10 @@ protected:
 
 private:
     void CreateControls();
-    void CreateMenus();
-    // Add, Edit, Delete, the arrows, the group menu's Edit and Delete, and Options.
+    // Add, Edit, Delete, the arrows and the search window.
     void CreateEditingControls();
-    void CreateHelpMenu();
+    // The help window and the about box the Help menu opens.
+    void CreateHelpWindows();
     void FormCreate(const QStringList &arguments);
     void FormResize();
     void FormDestroy();
@@ -277,6 +255,7 @@ private:
     // The pause, results and report windows a run opens, and the Pause button it shows.
     std::unique_ptr<dialogs::FormRunWindows> runwindows_;
     std::unique_ptr<MainWindowRunView> runview_;
+    std::unique_ptr<MainWindowMenus> menus_;
     int exitstatus_ = 0;
     QTimer *savetimer_ = nullptr;
     bool unsavededits_ = false; // an edit was committed after the last save

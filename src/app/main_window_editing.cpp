@@ -114,22 +114,6 @@ void TForm1::CreateEditingControls()
         ShowGroupMenu(groupslb->viewport()->mapToGlobal(place.isValid() ? place.center() : QPoint(0, 0)));
     }));
 
-    // The Tools menu: Options above the settings transfer.
-    Options1 = new QAction(QStringLiteral("Options"), this);
-    ools1->insertAction(Exportsettings1, Options1);
-    ools1->insertSeparator(Exportsettings1);
-    connect(Options1, &QAction::triggered, this, &TForm1::Options1Click);
-
-    // The group menu: Edit first, Delete last.
-    QAction *firstRun = Runthisbackupgroupnow1;
-    Editbackupgroup1 = new QAction(QStringLiteral("Edit backup group"), this);
-    PopupMenu1->insertAction(firstRun, Editbackupgroup1);
-    PopupMenu1->insertSeparator(firstRun);
-    PopupMenu1->addSeparator();
-    deletegroupitem = PopupMenu1->addAction(QStringLiteral("Delete"));
-    connect(Editbackupgroup1, &QAction::triggered, this, &TForm1::Editbackupgroup1Click);
-    connect(deletegroupitem, &QAction::triggered, this, &TForm1::deletebuttonClick);
-
     dialogs::FindContext find;
     find.table = &state_;
     find.activated = [this] { initedititem = -1; };

@@ -222,8 +222,8 @@ TEST_F(MainWindowEditing, DeleteAsksAndSelectsTheSameOrLastRow)
     TForm1 form({});
     form.groupslb->setCurrentRow(1);
     messages_.AnswerNext(true);
-    form.PopupMenu1->show();
-    form.deletegroupitem->trigger();
+    form.menus().PopupMenu1->show();
+    form.menus().deletegroupitem->trigger();
     EXPECT_EQ(Rows(form), (QStringList{"System Registry"}));
     EXPECT_EQ(form.groupslb->currentRow(), 0);
     EXPECT_EQ(messages_.asked.back().message, u"Are you sure you want to delete this backup group?");
@@ -282,11 +282,11 @@ TEST_F(MainWindowEditing, EveryGroupChangingCommandOnlyBeepsDuringARun)
     form.runstate().backingup = true;
     form.addbutton->click();
     form.editbutton->click();
-    form.Editbackupgroup1->trigger();
+    form.menus().Editbackupgroup1->trigger();
     form.deletebutton->click();
     form.UpDown1Up->click();
     form.UpDown1Down->click();
-    form.Importsettings1->trigger();
+    form.menus().Importsettings1->trigger();
     form.groupslb->setCurrentRow(0);
     form.editbutton->click(); // the registry entry
     form.runstate().backingup = false;
@@ -313,9 +313,9 @@ TEST_F(MainWindowEditing, CommandsBehindAnOpenEditorOnlyBeepAndOkWritesItsOwnGro
         {"Edit", [](TForm1 &form) { test::PressAsAssistiveTool(form.editbutton); }},
         {"Backup", [](TForm1 &form) { test::PressAsAssistiveTool(form.backupbutton); }},
         {"Quit", [](TForm1 &form) { test::PressAsAssistiveTool(form.quitbutton); }},
-        {"Import settings", [](TForm1 &form) { form.Importsettings1->trigger(); }},
-        {"the group menu's Delete", [](TForm1 &form) { form.deletegroupitem->trigger(); }},
-        {"Run this backup group now", [](TForm1 &form) { form.Runthisbackupgroupnow1->trigger(); }},
+        {"Import settings", [](TForm1 &form) { form.menus().Importsettings1->trigger(); }},
+        {"the group menu's Delete", [](TForm1 &form) { form.menus().deletegroupitem->trigger(); }},
+        {"Run this backup group now", [](TForm1 &form) { form.menus().Runthisbackupgroupnow1->trigger(); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -444,7 +444,7 @@ TEST_F(MainWindowEditing, RegistryEntryIsEditedInTheItemEditorsRegistryMode)
         itemform.Edit2->setText(QStringLiteral("/elsewhere"));
         itemform.cancelbutton->click();
     });
-    form.Editbackupgroup1->trigger();
+    form.menus().Editbackupgroup1->trigger();
     EXPECT_EQ(form.state().groups[0][0], before);
 }
 
@@ -454,7 +454,7 @@ TEST_F(MainWindowEditing, OptionsWindowChangesTheFlagsOnlyOnOk)
     auto window = std::make_unique<TForm1>(QStringList());
     TForm1 &form = *window;
     QStringList tools;
-    for (const QAction *action : form.ools1->actions())
+    for (const QAction *action : form.menus().ools1->actions())
         tools << (action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(tools, (QStringList{"Options", "-", "Export settings", "Import settings"}));
     struct Case
@@ -486,7 +486,7 @@ TEST_F(MainWindowEditing, OptionsWindowChangesTheFlagsOnlyOnOk)
             options.mirrorversionoptions->linkcb->click();
             (c.ok ? options.okbutton : options.cancelbutton)->click();
         });
-        form.Options1->trigger();
+        form.menus().Options1->trigger();
         EXPECT_EQ(form.state().showadvancedoptions, c.advanced);
         EXPECT_EQ(form.state().verboselogging, c.verbose);
         EXPECT_EQ(form.state().notifyonfailure, c.notify);
@@ -525,16 +525,16 @@ TEST_F(MainWindowEditing, ControlsCanBeReachedAndReadOut)
                                        form.quitbutton,   form.UpDown1Up, form.UpDown1Down};
     EXPECT_EQ(order, expected);
     QStringList menu;
-    for (const QAction *action : form.PopupMenu1->actions())
+    for (const QAction *action : form.menus().PopupMenu1->actions())
         menu << (action->isSeparator() ? QStringLiteral("-") : action->text());
     // The menu key opens the group menu for the selected row.
     form.groupslb->setCurrentRow(1);
     QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(0, 0),
                                    form.groupslb->mapToGlobal(QPoint(0, 0)));
     QApplication::sendEvent(form.groupslb, &fromKeyboard);
-    EXPECT_TRUE(form.PopupMenu1->isVisible());
-    EXPECT_TRUE(form.Runthisbackupgroupnowwithsynch1->isVisible());
-    form.PopupMenu1->hide();
+    EXPECT_TRUE(form.menus().PopupMenu1->isVisible());
+    EXPECT_TRUE(form.menus().Runthisbackupgroupnowwithsynch1->isVisible());
+    form.menus().PopupMenu1->hide();
     EXPECT_EQ(menu,
               (QStringList{"Edit backup group", "-", "Run this backup group now", "Preview this backup group",
                            "-", "Run this backup group now, with synchronizing", "-",

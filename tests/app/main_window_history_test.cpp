@@ -94,7 +94,7 @@ TEST_F(MainWindowHistory, WindowRunsAreRecordedAndEachRowTellsItsLastRun)
     test::ModalWindowCloser closer;
     form.backupbutton->click();
     form.groupslb->setCurrentRow(1);
-    form.Runthisbackupgroupnow1->trigger();
+    form.menus().Runthisbackupgroupnow1->trigger();
 
     const std::vector<log::RunRecord> history = History(form);
     ASSERT_EQ(history.size(), 2u);

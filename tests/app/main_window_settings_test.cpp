@@ -104,7 +104,7 @@ TEST_F(WindowSaving, EveryCommittedEditIsOnDiskSoonWithoutClosingTheWindow)
          }},
         {"a check mark", [](TForm1 &form) { form.groupslb->setChecked(1, true); },
          [](const ProgramState &s) { return s.savedchecks == QStringLiteral("010"); }},
-        {"an option", [](TForm1 &form) { form.Low1->trigger(); },
+        {"an option", [](TForm1 &form) { form.menus().Low1->trigger(); },
          [](const ProgramState &s) { return s.lowpriority; }},
         {"a run that used up \"only once\"",
          [](TForm1 &form) {
