@@ -151,7 +151,7 @@ void TForm1::KeepWindowPlaceForSaving()
 void TForm1::FormDestroy()
 {
     FinishSettings();
-    KeepWindowVisit();
+    history_->KeepWindowVisit();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -178,7 +178,7 @@ void TForm1::showEvent(QShowEvent *event)
         state_.displayscale = widgets::ScaleFactor();
         // Once the window is on the screen, so that the notice stands in front of it.
         if (!withoutdisplay_)
-            QTimer::singleShot(0, this, &TForm1::TellWhatHappenedWhileClosed);
+            QTimer::singleShot(0, history_, &MainWindowHistory::TellWhatHappenedWhileClosed);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/main_window_history.h"
 #include "app/main_window_menus.h"
 #include "app/main_window_run_view.h"
 #include "app/unattended_run.h"
@@ -173,8 +174,8 @@ public:
     // tests put recorders in their place.
     void SetNotificationPort(desktop::NotificationPort *port) { notificationport_ = port; }
     void SetUserManagerPort(desktop::UserManagerPort *port) { usermanagerport_ = port; }
-    // What happened while the window was closed, told once at its first showing; null when nothing was.
-    QMessageBox *whileclosednotice = nullptr;
+    // The run history: records, the rows' tooltips, and what happened while the window was closed.
+    MainWindowHistory &history() { return *history_; }
     // Without a display, the command line's names chose nothing (a timer of a group since renamed or
     // deleted elsewhere): told to the desktop, since nothing at all gets backed up.
     void NotifyNothingToRun();
@@ -234,9 +235,6 @@ private:
     // The run history: a record at every run end, the rows' tooltips, and at the first showing what
     // happened while the window was closed.
     void CreateHistory();
-    void RecordRunEnd(const engine::RunEnd &end);
-    void TellWhatHappenedWhileClosed();
-    void KeepWindowVisit();
     // After the unattended runs, and when their settings could not be saved.
     void NotifyAfterUnattendedRuns();
     desktop::NotificationPort &Notifications();
@@ -267,13 +265,8 @@ private:
     bool endrequested_ = false; // a termination signal arrived
     bool shownonce_ = false;
 
-    std::vector<log::RunRecord> history_; // as read at the first showing, and every run since
-    bool historyread_ = false;
-    std::vector<log::RunRecord> unattendedruns_;
-    QStringList runninggroups_; // the checked groups of the Backup run in progress
-    QString runningitemgroup_;  // the group of the item run in progress
+    MainWindowHistory *history_ = nullptr;
     bool startedunattended_ = false;
-    bool visitkept_ = false; // this window told what happened while it was closed: it keeps the visit
     std::unique_ptr<desktop::DesktopNotifier> notifier_;
     desktop::NotificationPort *notificationport_ = nullptr;
     std::unique_ptr<desktop::SystemdUserManager> usermanager_;

@@ -17,6 +17,12 @@
 
 namespace tessel::app {
 
+void TForm1::CreateHistory()
+{
+    history_ = new MainWindowHistory(state_, *grouplist_, this);
+    Runs().SetRunEndObserver([this](const engine::RunEnd &end) { history_->RecordRunEnd(end); });
+}
+
 void TForm1::CreateRuns()
 {
     backuplog_ = std::make_unique<log::BackupLog>();
@@ -79,7 +85,7 @@ void TForm1::backupbuttonClick()
     }
     // The run history names what the run covers; a request during a run only beeps and changes nothing.
     if (!runstate_.backingup)
-        runninggroups_ = titles;
+        history_->SetRunningGroups(titles);
     Runs().backupbuttonClick(checked);
 }
 
@@ -87,9 +93,7 @@ void TForm1::RunItemOf(int group, titemrecord &item, engine::RunWindowOwner call
                        bool forcetimestamp)
 {
     if (!runstate_.backingup) {
-        runningitemgroup_ = group >= 0 && group < state_.groupcount && !state_.groups[size_t(group)].empty()
-                                ? state_.groups[size_t(group)].front().title
-                                : QString();
+        history_->SetRunningItemGroup(grouplist_->Title(group));
     }
     Runs().backuponeitem(item, caller, forcepropagate, forcetimestamp);
 }

@@ -190,8 +190,8 @@ TEST_F(MainWindowHistory, WhatHappenedWhileTheWindowWasClosedIsToldOnce)
         TForm1 form({});
         PrepareTroubleWhileClosed(form.state().logfilename);
         form.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form.whileclosednotice != nullptr; }, 5000));
-        QMessageBox *notice = form.whileclosednotice;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.history().whileclosednotice != nullptr; }, 5000));
+        QMessageBox *notice = form.history().whileclosednotice;
         EXPECT_FALSE(notice->isModal()) << "the window works while the notice is open";
         EXPECT_TRUE(notice->informativeText().startsWith(QStringLiteral("The timer's run of \"Broken\" on ")))
             << notice->informativeText().toStdString();
@@ -216,7 +216,7 @@ TEST_F(MainWindowHistory, WhatHappenedWhileTheWindowWasClosedIsToldOnce)
     TForm1 again({});
     again.show();
     QTest::qWait(50);
-    EXPECT_EQ(again.whileclosednotice, nullptr);
+    EXPECT_EQ(again.history().whileclosednotice, nullptr);
 }
 
 TEST_F(MainWindowHistory, AWindowOpenedForACommandLineRunTellsNothing)
@@ -229,7 +229,7 @@ TEST_F(MainWindowHistory, AWindowOpenedForACommandLineRunTellsNothing)
     form.Timer1->stop();
     form.show();
     QTest::qWait(50);
-    EXPECT_EQ(form.whileclosednotice, nullptr);
+    EXPECT_EQ(form.history().whileclosednotice, nullptr);
     // Its tooltips still tell the last runs.
     EXPECT_TRUE(form.groupslb->lineToolTip(2).startsWith(QStringLiteral("Last run: ")));
 }
