@@ -55,7 +55,7 @@ class UserManagerPort;
 // the program's state for the life of the program: start-up happens while it is built, the settings
 // are saved when it is destroyed. Its concerns have classes of their own (the group list's model, the
 // menus, the run view, the run history, saving the settings); the window holds them and the commands.
-// Each part below names the file that defines it.
+// The commands are many, so they are spread over files by concern; each part below names its file.
 namespace tessel::app {
 
 class GroupListModel;
