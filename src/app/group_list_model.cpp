@@ -11,7 +11,7 @@ constexpr QChar kUnchecked = u'0';
 } // namespace
 
 GroupListModel::GroupListModel(GroupTable &table, QObject *parent)
-    : QAbstractListModel(parent)
+    : KeyedCheckListModel(parent)
     , table_(table)
 {}
 
@@ -23,9 +23,7 @@ void GroupListModel::Reset()
         marks +=
             row < table_.savedchecks.size() && table_.savedchecks.at(row) == kChecked ? kChecked : kUnchecked;
     table_.savedchecks = marks;
-    keys_.clear();
-    for (int row = 0; row < table_.groupcount; ++row)
-        keys_.push_back(++lastkey_);
+    NewKeys(table_.groupcount);
     endResetModel();
 }
 
@@ -38,7 +36,7 @@ int GroupListModel::AppendGroup(tbackupgroup group)
     table_.groups[static_cast<std::size_t>(row)] = std::move(group);
     ++table_.groupcount;
     table_.savedchecks = table_.savedchecks.left(row).leftJustified(row, kUnchecked) + kUnchecked;
-    keys_.push_back(++lastkey_);
+    AppendKey();
     endInsertRows();
     return row;
 }
@@ -57,7 +55,7 @@ void GroupListModel::RemoveGroup(int row)
         return;
     beginRemoveRows(QModelIndex(), row, row);
     table_.removegroup(row);
-    keys_.erase(keys_.begin() + row);
+    RemoveKey(row);
     endRemoveRows();
 }
 
@@ -66,7 +64,7 @@ void GroupListModel::SwapGroups(int first, int second)
     if (!ValidRow(first) || !ValidRow(second) || first == second)
         return;
     table_.swapgroups(first, second);
-    std::swap(keys_[static_cast<std::size_t>(first)], keys_[static_cast<std::size_t>(second)]);
+    SwapKeys(first, second);
     emit dataChanged(index(qMin(first, second)), index(qMax(first, second)),
                      {Qt::DisplayRole, Qt::ToolTipRole, Qt::CheckStateRole});
 }
@@ -98,20 +96,6 @@ std::vector<bool> GroupListModel::CheckedRows() const
     return checked;
 }
 
-quint64 GroupListModel::KeyOfRow(int row) const
-{
-    return ValidRow(row) ? keys_[static_cast<std::size_t>(row)] : 0;
-}
-
-int GroupListModel::RowOfKey(quint64 key) const
-{
-    for (int row = 0; key != 0 && row < rowCount(); ++row) {
-        if (keys_[static_cast<std::size_t>(row)] == key)
-            return row;
-    }
-    return -1;
-}
-
 void GroupListModel::SetToolTips(std::function<QString(const QString &)> toolTipOfTitle)
 {
     tooltipoftitle_ = std::move(toolTipOfTitle);
@@ -124,11 +108,6 @@ void GroupListModel::RefreshToolTips()
         emit dataChanged(index(0), index(rowCount() - 1), {Qt::ToolTipRole});
 }
 
-int GroupListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(keys_.size());
-}
-
 QVariant GroupListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || !ValidRow(index.row()))
@@ -137,7 +116,7 @@ QVariant GroupListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return Title(index.row());
     case Qt::CheckStateRole:
-        return static_cast<int>(IsChecked(index.row()) ? Qt::Checked : Qt::Unchecked);
+        return CheckStateValue(IsChecked(index.row()));
     case Qt::ToolTipRole:
         return tooltipoftitle_ ? tooltipoftitle_(Title(index.row())) : QVariant();
     default:
@@ -145,18 +124,11 @@ QVariant GroupListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-Qt::ItemFlags GroupListModel::flags(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
-}
-
 bool GroupListModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (role != Qt::CheckStateRole || !index.isValid() || !ValidRow(index.row()))
         return false;
-    const bool checked = value.toInt() == Qt::Checked;
+    const bool checked = IsCheckedValue(value);
     if (IsChecked(index.row()) == checked)
         return true;
     const int row = index.row();

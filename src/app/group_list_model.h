@@ -2,7 +2,7 @@
 
 #include "config/group_table.h"
 
-#include <QAbstractListModel>
+#include "widgets/keyed_check_list_model.h"
 
 #include <functional>
 #include <vector>
@@ -10,12 +10,11 @@
 // The main window's group list over the group table: one row per group in table order, showing its
 // title, its check mark (the groups a Backup runs) and, once the run history is known, its last run as
 // the tooltip. The table and its check marks (savedchecks) are the one place these facts live; every
-// change of the groups goes through here, so the table and the rows never disagree. Each row carries a
-// key of its own that moves with its group, so that an editor's result goes back to the group the
-// editor was opened on, wherever that stands by then.
+// change of the groups goes through here, so the table and the rows never disagree. A row's key moves
+// with its group, so that an editor's result goes back to the group the editor was opened on.
 namespace tessel::app {
 
-class GroupListModel final : public QAbstractListModel
+class GroupListModel final : public widgets::KeyedCheckListModel
 {
     Q_OBJECT
 public:
@@ -38,26 +37,16 @@ public:
     // One mark per row, for a Backup run.
     std::vector<bool> CheckedRows() const;
 
-    quint64 KeyOfRow(int row) const;
-    // The row of the group with that key, -1 when it is gone.
-    int RowOfKey(quint64 key) const;
-
     // Where a row's tooltip comes from: a text for the group's title. RefreshToolTips tells the views
     // that the texts changed.
     void SetToolTips(std::function<QString(const QString &title)> toolTipOfTitle);
     void RefreshToolTips();
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
 private:
-    bool ValidRow(int row) const { return row >= 0 && row < rowCount(); }
-
     GroupTable &table_;
-    std::vector<quint64> keys_;
-    quint64 lastkey_ = 0;
     std::function<QString(const QString &)> tooltipoftitle_;
 };
 

@@ -8,7 +8,7 @@
 namespace tessel::dialogs {
 
 ItemListModel::ItemListModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : KeyedCheckListModel(parent)
 {}
 
 void ItemListModel::SetItems(std::vector<titemrecord> items)
@@ -16,11 +16,9 @@ void ItemListModel::SetItems(std::vector<titemrecord> items)
     beginResetModel();
     items_ = std::move(items);
     ordinals_.clear();
-    keys_.clear();
-    for (std::size_t k = 0; k < items_.size(); ++k) {
+    for (std::size_t k = 0; k < items_.size(); ++k)
         ordinals_.push_back(static_cast<int>(k) + 1);
-        keys_.push_back(++lastkey_);
-    }
+    NewKeys(static_cast<int>(items_.size()));
     endResetModel();
 }
 
@@ -45,7 +43,7 @@ int ItemListModel::Append(const titemrecord &item)
     beginInsertRows(QModelIndex(), row, row);
     items_.push_back(item);
     ordinals_.push_back(row + 1);
-    keys_.push_back(++lastkey_);
+    AppendKey();
     endInsertRows();
     return row;
 }
@@ -66,7 +64,7 @@ void ItemListModel::Remove(int row)
     beginRemoveRows(QModelIndex(), row, row);
     items_.erase(items_.begin() + row);
     ordinals_.erase(ordinals_.begin() + row);
-    keys_.erase(keys_.begin() + row);
+    RemoveKey(row);
     endRemoveRows();
 }
 
@@ -78,27 +76,8 @@ void ItemListModel::Swap(int first, int second)
     const auto b = static_cast<std::size_t>(second);
     std::swap(items_[a], items_[b]);
     std::swap(ordinals_[a], ordinals_[b]);
-    std::swap(keys_[a], keys_[b]);
+    SwapKeys(first, second);
     emit dataChanged(index(qMin(first, second)), index(qMax(first, second)));
-}
-
-quint64 ItemListModel::KeyOfRow(int row) const
-{
-    return ValidRow(row) ? keys_[static_cast<std::size_t>(row)] : 0;
-}
-
-int ItemListModel::RowOfKey(quint64 key) const
-{
-    for (int row = 0; key != 0 && row < rowCount(); ++row) {
-        if (keys_[static_cast<std::size_t>(row)] == key)
-            return row;
-    }
-    return -1;
-}
-
-int ItemListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(items_.size());
 }
 
 QVariant ItemListModel::data(const QModelIndex &index, int role) const
@@ -114,24 +93,17 @@ QVariant ItemListModel::data(const QModelIndex &index, int role) const
         // The columns may cut a long path short; the whole of it is a pointer's rest away.
         return ItemColumnsDelegate::LineToolTip(item);
     case Qt::CheckStateRole:
-        return static_cast<int>(item.itemenabled ? Qt::Checked : Qt::Unchecked);
+        return CheckStateValue(item.itemenabled);
     default:
         return {};
     }
-}
-
-Qt::ItemFlags ItemListModel::flags(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
 }
 
 bool ItemListModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (role != Qt::CheckStateRole || !index.isValid() || !ValidRow(index.row()))
         return false;
-    const bool enabled = value.toInt() == Qt::Checked;
+    const bool enabled = IsCheckedValue(value);
     titemrecord &item = items_[static_cast<std::size_t>(index.row())];
     if (item.itemenabled == enabled)
         return true;
