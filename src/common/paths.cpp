@@ -3,6 +3,7 @@
 #include "common/system_error.h"
 #include "platform/file_name_codec.h"
 #include "platform/file_reading.h"
+#include "platform/file_status.h"
 
 #include <cerrno>
 #include <cstring>
@@ -23,12 +24,6 @@ bool StatPath(const QString &path, struct stat &info)
         return true;
     // A dangling link still names something; report the link itself.
     return ::lstat(encoded.constData(), &info) == 0;
-}
-
-bool EntryExists(const QString &path)
-{
-    struct stat info = {};
-    return ::lstat(platform::EncodeFileName(path).constData(), &info) == 0;
 }
 
 bool HasWildcard(const QString &name)
@@ -135,10 +130,21 @@ bool FolderExists(const QString &path)
     const QString folder = path == QLatin1String("/") ? path : StripBackslash(path);
     if (folder.isEmpty())
         return false;
-    struct stat info = {};
-    if (::stat(platform::EncodeFileName(folder).constData(), &info) != 0)
+    const std::optional<platform::FileStatus> status = platform::StatFollowing(folder);
+    return status && status->kind == platform::EntryKind::Folder;
+}
+
+bool FileExists(const QString &path)
+{
+    if (path.isEmpty())
         return false;
-    return S_ISDIR(info.st_mode);
+    const std::optional<platform::FileStatus> status = platform::StatFollowing(path);
+    return status && status->kind != platform::EntryKind::Folder;
+}
+
+bool EntryExists(const QString &path)
+{
+    return platform::StatNoFollow(path).has_value();
 }
 
 qint64 FileSizeOf(const QString &fileNameOrPattern)

@@ -28,6 +28,11 @@ QString LastName(const QString &path);
 
 // True when the path (with or without one trailing "/") names an existing folder or a link to one.
 bool FolderExists(const QString &path);
+// True when something other than a folder stands under the path, links followed: a file, a pipe, a
+// device. An empty path names nothing.
+bool FileExists(const QString &path);
+// True when anything at all stands under the path, a link included even when it leads nowhere.
+bool EntryExists(const QString &path);
 
 // Size in bytes of the named file, or -1 when nothing of that name exists. A name that does not
 // exist but holds "*" or "?" in its last part is taken as a pattern, and the first match counts.

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QStandardPaths>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessel {
@@ -82,9 +81,7 @@ bool IsDeveloperMachine()
 {
     if (dataFolder.isEmpty())
         return false;
-    struct stat info = {};
-    const QString marker = JoinPath(dataFolder, QStringLiteral("developer-machine"));
-    return ::stat(platform::EncodeFileName(marker).constData(), &info) == 0 && !S_ISDIR(info.st_mode);
+    return FileExists(JoinPath(dataFolder, QStringLiteral("developer-machine")));
 }
 
 } // namespace tessel

@@ -84,6 +84,17 @@ std::optional<FileStatus> StatNoFollow(const QString &path, int *error)
     return StatusOf(info);
 }
 
+std::optional<FileStatus> StatFollowing(const QString &path, int *error)
+{
+    struct stat info;
+    if (::stat(EncodeFileName(path).constData(), &info) != 0) {
+        if (error)
+            *error = errno;
+        return std::nullopt;
+    }
+    return StatusOf(info);
+}
+
 bool IsRealFolder(const QString &path)
 {
     const auto status = StatNoFollow(path);

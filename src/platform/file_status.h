@@ -34,6 +34,9 @@ struct FileStatus
 
 // lstat of path; nullopt with *error set to errno when it cannot be read.
 std::optional<FileStatus> StatNoFollow(const QString &path, int *error = nullptr);
+// stat of path: what a link leads to (its kind is never Link); nullopt with *error set when it cannot be
+// read, a dangling link included.
+std::optional<FileStatus> StatFollowing(const QString &path, int *error = nullptr);
 
 // The status of name inside folder, not following a link; nullopt with *error set when it cannot be read.
 std::optional<FileStatus> StatAt(int folder, const QString &name, int *error = nullptr);
