@@ -196,10 +196,24 @@ std::optional<QByteArray> ReadFileToString(const QString &fileName, QString *err
     if (read.failure == platform::WholeFileRead::Failure::None)
         return bytes;
     if (errorText)
-        *errorText = read.failure == platform::WholeFileRead::Failure::System
-                         ? SystemErrorText(read.error)
-                         : QStringLiteral("Not a regular file");
+        *errorText = ReadFailureText(fileName, read);
     return std::nullopt;
+}
+
+QString ReadFailureText(const QString &fileName, const platform::WholeFileRead &read)
+{
+    using Failure = platform::WholeFileRead::Failure;
+    switch (read.failure) {
+    case Failure::None:
+        break;
+    case Failure::System:
+        return FileErrorText(fileName, read.error);
+    case Failure::NotRegularFile:
+        return fileName + QStringLiteral(": not a regular file");
+    case Failure::TooLarge:
+        return fileName + QStringLiteral(": too large");
+    }
+    return QString();
 }
 
 } // namespace tessel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_reading.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -46,8 +48,11 @@ QDateTime FileDateOf(const QString &fileName);
 // the counter go before the extension (Debuglog_0000.txt); otherwise after the whole name.
 QString UniqueFileName(const QString &fileName, const QString &infix, int digits, bool beforeExtension);
 
-// All bytes of the file. A file that cannot be opened or read gives no value, and the system's
-// error text in *errorText when that is given.
+// All bytes of the file (a link followed). A file that cannot be opened or read, or a folder, pipe or
+// device in its place, gives no value, and the reason naming the file in *errorText when that is given.
 std::optional<QByteArray> ReadFileToString(const QString &fileName, QString *errorText = nullptr);
+
+// Why reading fileName failed, naming the file: "fileName: reason".
+QString ReadFailureText(const QString &fileName, const platform::WholeFileRead &read);
 
 } // namespace tessel

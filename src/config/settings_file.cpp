@@ -116,13 +116,13 @@ QString BackupSuffix()
 namespace {
 
 bool ReadSettingsQuietly(ProgramState &state, const QString &datafilename, int &groupsInFile,
-                         QString &errorText)
+                         QString *errorText)
 {
     state.clear();
     groupsInFile = 0;
 
     QByteArray bytes;
-    if (ReadWholeFile(datafilename, bytes, errorText) == ReadOutcome::Failed)
+    if (ReadWholeFile(datafilename, bytes, nullptr, errorText) == ReadOutcome::Failed)
         return false;
     groupsInFile = ApplySettingsText(state, bytes);
     return true;
@@ -146,7 +146,7 @@ QString SetUnreadableFileAside(const QString &datafilename)
 bool ReadSettings(ProgramState &state, const QString &datafilename, int &groupsInFile)
 {
     QString errorText;
-    if (ReadSettingsQuietly(state, datafilename, groupsInFile, errorText))
+    if (ReadSettingsQuietly(state, datafilename, groupsInFile, &errorText))
         return true;
     ShowInformation(QStringLiteral("Cannot load backup groups"), errorText);
     return false;
@@ -167,7 +167,7 @@ bool readdata(ProgramState &state, const QString &datafilename)
     state.settingsknown = false;
     QString errorText;
     QByteArray bytes;
-    const ReadOutcome outcome = ReadWholeFile(datafilename, bytes, errorText);
+    const ReadOutcome outcome = ReadWholeFile(datafilename, bytes, nullptr, &errorText);
     if (outcome != ReadOutcome::Failed) {
         ApplySettingsText(state, bytes);
         state.settingsasread = bytes;

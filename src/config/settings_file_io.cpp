@@ -1,6 +1,6 @@
 #include "config/settings_file_io.h"
 
-#include "common/system_error.h"
+#include "common/paths.h"
 #include "platform/file_reading.h"
 
 #include <cerrno>
@@ -14,33 +14,22 @@ constexpr qsizetype kLargestSettingsFile = qsizetype(64) * 1024 * 1024;
 
 } // namespace
 
-QString Located(const QString &fileName, int errorNumber)
-{
-    return fileName + QStringLiteral(": ") + SystemErrorText(errorNumber);
-}
-
-ReadOutcome ReadWholeFile(const QString &fileName, QByteArray &bytes, QString &errorText,
-                          platform::FileVersion *version)
+ReadOutcome ReadWholeFile(const QString &fileName, QByteArray &bytes, platform::FileVersion *version,
+                          QString *errorText)
 {
     using Failure = platform::WholeFileRead::Failure;
     const platform::WholeFileRead read = platform::ReadRegularFile(fileName, bytes, kLargestSettingsFile);
     if (version)
         *version = read.opened && S_ISREG(read.status.st_mode) ? platform::FileVersionOf(read.status)
                                                                : platform::FileVersion{};
-    switch (read.failure) {
-    case Failure::None:
+    if (read.failure == Failure::None)
         return ReadOutcome::Read;
-    case Failure::System:
-        if (!read.opened && (read.error == ENOENT || read.error == ENOTDIR))
-            return ReadOutcome::Missing;
-        errorText = Located(fileName, read.error);
-        break;
-    case Failure::NotRegularFile:
-        errorText = fileName + QStringLiteral(": not a regular file");
-        break;
-    case Failure::TooLarge:
-        errorText = fileName + QStringLiteral(": too large for a settings file");
-        break;
+    if (read.failure == Failure::System && !read.opened && (read.error == ENOENT || read.error == ENOTDIR))
+        return ReadOutcome::Missing;
+    if (errorText) {
+        *errorText = read.failure == Failure::TooLarge
+                         ? fileName + QStringLiteral(": too large for a settings file")
+                         : ReadFailureText(fileName, read);
     }
     return ReadOutcome::Failed;
 }

@@ -11,11 +11,8 @@ namespace tessel {
 enum class ReadOutcome { Read, Missing, Failed };
 
 // The whole file, and which file it was. A folder, a pipe or a device in the file's place fails
-// instead of blocking or running on for ever; errorText names the file and the reason.
-ReadOutcome ReadWholeFile(const QString &fileName, QByteArray &bytes, QString &errorText,
-                          platform::FileVersion *version = nullptr);
-
-// "fileName: reason" for the system error.
-QString Located(const QString &fileName, int errorNumber);
+// instead of blocking or running on for ever; *errorText names the file and the reason.
+ReadOutcome ReadWholeFile(const QString &fileName, QByteArray &bytes,
+                          platform::FileVersion *version = nullptr, QString *errorText = nullptr);
 
 } // namespace tessel

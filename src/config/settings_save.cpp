@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/messages.h"
+#include "common/system_error.h"
 #include "config/settings_document.h"
 #include "config/settings_file.h"
 #include "config/settings_file_io.h"
@@ -27,13 +28,14 @@ enum class Replaced { Written, Raced, Failed };
 // Writes bytes as fileName through a private file of its own. With expected, the file under the name
 // must still be that one when the new text is ready; otherwise nothing is replaced.
 Replaced ReplaceFile(const QString &fileName, const QByteArray &bytes, bool keepBackup,
-                     const platform::FileVersion *expected, QString &errorText)
+                     const platform::FileVersion *expected, QString *errorText)
 {
     const QString prefix = fileName + QStringLiteral(".tmp-");
     QString temporaryName;
     int fd = -1;
     if (const int error = platform::CreatePrivateFileNamedLike(prefix, temporaryName, fd); error != 0) {
-        errorText = Located(error == EEXIST ? prefix + QStringLiteral("*") : temporaryName, error);
+        if (errorText)
+            *errorText = FileErrorText(error == EEXIST ? prefix + QStringLiteral("*") : temporaryName, error);
         return Replaced::Failed;
     }
 
@@ -44,7 +46,8 @@ Replaced ReplaceFile(const QString &fileName, const QByteArray &bytes, bool keep
 
     if (const int error = platform::WriteFlushAndClose(fd, bytes); error != 0) {
         platform::RemoveFile(temporaryName);
-        errorText = Located(temporaryName, error);
+        if (errorText)
+            *errorText = FileErrorText(temporaryName, error);
         return Replaced::Failed;
     }
     if (expected && platform::FileVersionOf(fileName) != *expected) {
@@ -58,14 +61,15 @@ Replaced ReplaceFile(const QString &fileName, const QByteArray &bytes, bool keep
     if (const int error = platform::ReplaceFileWith(temporaryName, fileName,
                                                     backUp ? fileName + BackupSuffix() : QString());
         error != 0) {
-        errorText = Located(fileName, error);
+        if (errorText)
+            *errorText = FileErrorText(fileName, error);
         return Replaced::Failed;
     }
     return Replaced::Written;
 }
 
-// Keeps the other program's file beside the settings; the name used, or empty with errorText set.
-QString KeepConflictFile(const QString &datafilename, const QByteArray &bytes, QString &errorText)
+// Keeps the other program's file beside the settings; the name used, or empty with *errorText set.
+QString KeepConflictFile(const QString &datafilename, const QByteArray &bytes, QString *errorText)
 {
     const QString stamped =
         ConflictFilePrefix(datafilename) + CurrentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -75,17 +79,20 @@ QString KeepConflictFile(const QString &datafilename, const QByteArray &bytes, Q
         if (const int error = platform::CreatePrivateFile(name, fd); error == EEXIST) {
             continue;
         } else if (error != 0) {
-            errorText = Located(name, error);
+            if (errorText)
+                *errorText = FileErrorText(name, error);
             return QString();
         }
         if (const int error = platform::WriteFlushAndClose(fd, bytes); error != 0) {
             platform::RemoveFile(name);
-            errorText = Located(name, error);
+            if (errorText)
+                *errorText = FileErrorText(name, error);
             return QString();
         }
         return name;
     }
-    errorText = Located(stamped, EEXIST);
+    if (errorText)
+        *errorText = FileErrorText(stamped, EEXIST);
     return QString();
 }
 
@@ -135,11 +142,9 @@ void RememberSettingsAsSaved(ProgramState &state)
     state.settingsbaseline = SettingsFileText(state);
 }
 
-QString WriteSettingsFile(const QString &fileName, const QByteArray &bytes, bool keepBackup)
+bool WriteSettingsFile(const QString &fileName, const QByteArray &bytes, bool keepBackup, QString *errorText)
 {
-    QString errorText;
-    ReplaceFile(fileName, bytes, keepBackup, nullptr, errorText);
-    return errorText;
+    return ReplaceFile(fileName, bytes, keepBackup, nullptr, errorText) == Replaced::Written;
 }
 
 SettingsSave SaveSettings(ProgramState &state, const QString &datafilename, MergedTable mergedTable)
@@ -156,10 +161,9 @@ SettingsSave SaveSettings(ProgramState &state, const QString &datafilename, Merg
     for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
         QByteArray onDisk;
         platform::FileVersion identity;
-        QString ignored;
         // A missing file, or one that cannot be read, has nothing of another program's to keep; the
         // latter goes to the "_bak" copy as every previous file does.
-        const ReadOutcome read = ReadWholeFile(datafilename, onDisk, ignored, &identity);
+        const ReadOutcome read = ReadWholeFile(datafilename, onDisk, &identity);
         if (read == ReadOutcome::Failed)
             identity = platform::FileVersionOf(datafilename);
         const bool othersWrote = read == ReadOutcome::Read && onDisk != state.settingsasread;
@@ -182,7 +186,7 @@ SettingsSave SaveSettings(ProgramState &state, const QString &datafilename, Merg
         if (read == ReadOutcome::Read && text == onDisk) {
             // The file already says it all.
         } else {
-            const Replaced replaced = ReplaceFile(datafilename, text, true, &identity, result.errortext);
+            const Replaced replaced = ReplaceFile(datafilename, text, true, &identity, &result.errortext);
             if (replaced == Replaced::Raced)
                 continue;
             if (replaced == Replaced::Failed) {
@@ -207,7 +211,7 @@ SettingsSave SaveSettings(ProgramState &state, const QString &datafilename, Merg
         if (othersWrote && !merge.conflicts.isEmpty()) {
             result.conflicts = merge.conflicts;
             QString keepError;
-            result.conflictfile = KeepConflictFile(datafilename, onDisk, keepError);
+            result.conflictfile = KeepConflictFile(datafilename, onDisk, &keepError);
             if (result.conflictfile.isEmpty())
                 result.conflicts.append(QStringLiteral("the other program's file could not be kept: ") +
                                         keepError);
@@ -224,13 +228,14 @@ bool savedata(ProgramState &state, const QString &datafilename, bool exporting)
 {
     QString errorText;
     if (exporting) {
-        errorText = WriteSettingsFile(datafilename, SettingsFileText(state), false);
+        if (WriteSettingsFile(datafilename, SettingsFileText(state), false, &errorText))
+            return true;
     } else {
         const SettingsSave save = SaveSettings(state, datafilename, MergedTable::Adopt);
-        errorText = save.saved ? QString() : save.errortext;
+        if (save.saved)
+            return true;
+        errorText = save.errortext;
     }
-    if (errorText.isEmpty())
-        return true;
     ShowInformation(QStringLiteral("Error saving backup data"), errorText);
     return false;
 }

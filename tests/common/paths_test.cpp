@@ -231,12 +231,12 @@ TEST_F(PathsTest, ReadFileToStringReportsWhatWentWrong)
 {
     QString error;
     EXPECT_FALSE(ReadFileToString(Path(QStringLiteral("missing")), &error).has_value());
-    EXPECT_EQ(error, QStringLiteral("No such file or directory"));
+    EXPECT_EQ(error, Path(QStringLiteral("missing")) + QStringLiteral(": No such file or directory"));
 
     MakeFolder(QStringLiteral("folder"));
     error.clear();
     EXPECT_FALSE(ReadFileToString(Path(QStringLiteral("folder")), &error).has_value());
-    EXPECT_EQ(error, QStringLiteral("Is a directory"));
+    EXPECT_EQ(error, Path(QStringLiteral("folder")) + QStringLiteral(": Is a directory"));
 
     EXPECT_FALSE(ReadFileToString(Path(QStringLiteral("missing"))).has_value());
 
@@ -245,7 +245,7 @@ TEST_F(PathsTest, ReadFileToStringReportsWhatWentWrong)
     for (const QString &name : {Path(QStringLiteral("pipe")), QStringLiteral("/dev/zero")}) {
         error.clear();
         EXPECT_FALSE(ReadFileToString(name, &error).has_value()) << name.toStdString();
-        EXPECT_EQ(error, QStringLiteral("Not a regular file"));
+        EXPECT_EQ(error, name + QStringLiteral(": not a regular file"));
     }
 }
 
