@@ -101,6 +101,11 @@ bool IsRealFolder(const QString &path)
     return status && status->kind == EntryKind::Folder;
 }
 
+bool MayExecute(const QString &path)
+{
+    return ::access(EncodeFileName(path).constData(), X_OK) == 0;
+}
+
 quint32 PackedLocalDateTime(const timespec &time)
 {
     struct tm local;

@@ -50,6 +50,9 @@ int CanOpenForReadingAt(int folder, const QString &name);
 
 bool IsRealFolder(const QString &path); // a directory, not a link to one
 
+// Whether this process may execute what path leads to (its execute permission, as the system decides).
+bool MayExecute(const QString &path);
+
 // The last-write time as the packed local date-time of FAT and DOS (two-second resolution), compared as an
 // unsigned 32-bit number: the year sits in the top bits, so from 2044 on the sign bit is set. Times before
 // 1980 pack as 0 and times after 2107 as the largest value, so that the order of times is kept.
