@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "app/data_folder.h"
+#include "app/group_list_model.h"
 #include "common/application_info.h"
 #include "common/paths.h"
 #include "common/program_folders.h"
@@ -36,6 +37,7 @@ namespace tessel::app {
 
 TForm1::TForm1(const QStringList &arguments, QWidget *parent)
     : QMainWindow(parent)
+    , grouplist_(new GroupListModel(state_, this))
 {
     // A system menu and a minimise box, no maximise box; the window can still be resized.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -88,7 +90,7 @@ void TForm1::FormCreate(const QStringList &arguments)
 
     readdata(state_, state_.datafilename);
     ApplyStoredWindowPlace();
-    FillGroupList();
+    grouplist_->Reset();
     if (state_.groupcount > 0)
         groupslb->setCurrentRow(0);
 
@@ -97,25 +99,10 @@ void TForm1::FormCreate(const QStringList &arguments)
     if (state_.unattendedrun)
         Timer1->start();
     // Placing the window and filling its rows is no edit of the settings.
-    KeepWindowStateForSaving();
+    KeepWindowPlaceForSaving();
     RememberSettingsAsSaved(state_);
 
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::CommitDataRequest);
-}
-
-void TForm1::FillGroupList()
-{
-    fillinglist_ = true;
-    const auto filled = qScopeGuard([this] { fillinglist_ = false; });
-    groupslb->clear();
-    for (int g = 0; g < state_.groupcount; ++g) {
-        const tbackupgroup &group = state_.groups[static_cast<size_t>(g)];
-        groupslb->addItem(group.empty() ? QString() : group.front().title);
-    }
-    // Marks beyond the last row belong to no group and are left alone.
-    const int marks = qMin(static_cast<int>(state_.savedchecks.size()), groupslb->count());
-    for (int row = 0; row < marks; ++row)
-        groupslb->setChecked(row, state_.savedchecks.at(row) == QLatin1Char('1'));
 }
 
 void TForm1::ApplyStoredWindowPlace()
@@ -127,14 +114,6 @@ void TForm1::ApplyStoredWindowPlace()
     move(placed.topLeft());
     resize(placed.size());
     state_.lowpriority ? setchecks(false) : setchecks(true);
-}
-
-QString TForm1::CheckedRowsText() const
-{
-    QString checks;
-    for (int row = 0; row < groupslb->count(); ++row)
-        checks += groupslb->isChecked(row) ? QLatin1Char('1') : QLatin1Char('0');
-    return checks;
 }
 
 void TForm1::SetWithoutDisplay(bool withoutDisplay)
@@ -162,10 +141,8 @@ void TForm1::EndOnSignal()
     QCoreApplication::exit(0);
 }
 
-void TForm1::KeepWindowStateForSaving()
+void TForm1::KeepWindowPlaceForSaving()
 {
-    state_.savedchecks = CheckedRowsText();
-    state_.lowpriority = Low1->isChecked();
     // The window's own place and size, without the decorations the window manager adds, so that
     // reading them back puts the window exactly where it was.
     state_.mainwindowplace = QRect(pos(), size());
@@ -174,13 +151,13 @@ void TForm1::KeepWindowStateForSaving()
 void TForm1::FormDestroy()
 {
     FinishSettings();
-    KeepWindowVisit();
+    history_->KeepWindowVisit();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
     if (runstate_.backingup) {
-        busybeep();
+        runview_->busybeep();
         event->ignore();
         return;
     }
@@ -201,7 +178,7 @@ void TForm1::showEvent(QShowEvent *event)
         state_.displayscale = widgets::ScaleFactor();
         // Once the window is on the screen, so that the notice stands in front of it.
         if (!withoutdisplay_)
-            QTimer::singleShot(0, this, &TForm1::TellWhatHappenedWhileClosed);
+            QTimer::singleShot(0, history_, &MainWindowHistory::TellWhatHappenedWhileClosed);
     }
 }
 
@@ -239,7 +216,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::MouseButtonPress) {
             const auto *mouse = static_cast<QMouseEvent *>(event);
             if (mouse->button() == Qt::RightButton || mouse->button() == Qt::MiddleButton) {
-                const int row = groupslb->row(groupslb->itemAt(mouse->position().toPoint()));
+                const int row = groupslb->rowAt(mouse->position().toPoint());
                 if (row >= 0)
                     groupslb->setCurrentRow(row);
                 return true;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/main_window_history.h"
+#include "app/main_window_menus.h"
+#include "app/main_window_run_view.h"
 #include "app/unattended_run.h"
 #include "config/program_state.h"
 #include "config/settings_save.h"
 #include "engine/run_counters.h"
-#include "engine/run_view.h"
 #include "engine/run_windows.h"
 #include "log/run_history.h"
 #include "widgets/about_dialog.h"
@@ -59,7 +61,9 @@ class UserManagerPort;
 // saved when it is destroyed. It is also the view every run reports to.
 namespace tessel::app {
 
-class TForm1 final : public QMainWindow, public engine::RunView
+class GroupListModel;
+
+class TForm1 final : public QMainWindow
 {
     Q_OBJECT
 public:
@@ -115,33 +119,10 @@ public:
     QToolButton *UpDown1Up = nullptr;
     QToolButton *UpDown1Down = nullptr;
 
-    QMenu *Priority1 = nullptr;
-    QAction *High1 = nullptr;
-    QAction *Low1 = nullptr;
-    QMenu *Log1 = nullptr;
-    QAction *Viewlog1 = nullptr;
-    QAction *Clearlog1 = nullptr;
-    QMenu *ools1 = nullptr;
-    QAction *Options1 = nullptr;
-    QAction *Exportsettings1 = nullptr;
-    QAction *Importsettings1 = nullptr;
-
-    QMenu *Help1 = nullptr;
-    QAction *Help2 = nullptr; // also F1
-    QAction *About1 = nullptr;
     help::TkxHelpDialog *kxHelpDialog1 = nullptr;
     widgets::TkxAboutDialog kxAboutDialog1{this};
-
-    QMenu *PopupMenu1 = nullptr;
-    QAction *Editbackupgroup1 = nullptr;
-    QAction *deletegroupitem = nullptr;
-    QAction *Runthisbackupgroupnow1 = nullptr;
-    QAction *Previewthisbackupgroup1 = nullptr;
-    QAction *N4 = nullptr;
-    QAction *Runthisbackupgroupnowwithsynch1 = nullptr;
-    QAction *N5 = nullptr;
-    QAction *Runthisbackupgroupnowwithtimestamp1 = nullptr;
-    QAction *Schedulethisbackupgroup1 = nullptr;
+    // The menu bar's menus and the group menu.
+    MainWindowMenus &menus() { return *menus_; }
 
     // Handlers.
     // "&Add", and every group edit (editing true).
@@ -186,44 +167,25 @@ public:
     bool editingexistinggroup = false;
     // The search window, made with this window and alive as long as it.
     dialogs::Tfindform *findform = nullptr;
-    // How often a refused command has beeped, for those who check that it did.
-    int BeepCount() const { return beepcount_; }
-
-    // The group list's rows as the settings file stores them: "1" per checked row, "0" otherwise.
-    QString CheckedRowsText() const;
+    // What every run shows here: the status labels, the progress bar, the beep.
+    MainWindowRunView &runView() { return *runview_; }
 
     // Where desktop notifications and the user manager's calls go (by default the session's own);
     // tests put recorders in their place.
     void SetNotificationPort(desktop::NotificationPort *port) { notificationport_ = port; }
     void SetUserManagerPort(desktop::UserManagerPort *port) { usermanagerport_ = port; }
-    // What happened while the window was closed, told once at its first showing; null when nothing was.
-    QMessageBox *whileclosednotice = nullptr;
+    // The run history: records, the rows' tooltips, and what happened while the window was closed.
+    MainWindowHistory &history() { return *history_; }
     // Without a display, the command line's names chose nothing (a timer of a group since renamed or
     // deleted elsewhere): told to the desktop, since nothing at all gets backed up.
     void NotifyNothingToRun();
 
-    // Every row of the group list carries a key of its own that moves with its group, so that an
-    // editor's result goes back to the group the editor was opened on, wherever that stands by then.
-    quint64 GroupKeyOfRow(int row);
-    // The row of the group with that key, -1 when it is gone.
-    int RowOfGroupKey(quint64 key) const;
+    // The groups as the list shows them: titles, check marks and the keys that follow each group.
+    GroupListModel &groupList() { return *grouplist_; }
     // The one place where an editor's result enters the table: into the group with that key, or as a
     // new group at the end for key 0 (and for a group that is gone meanwhile, which the user is told).
     // rowchecked, when given, becomes the row's check mark.
     void CommitEditedGroup(quint64 key, tbackupgroup group, std::optional<bool> rowchecked = std::nullopt);
-
-    // engine::RunView
-    void SetLabelText(engine::RunLabel label, const QString &text, const QString &hint = QString()) override;
-    void SetCopyingLabelVisible(bool visible) override;
-    void updatenumfileslabel(quint64 filesprocessed) override;
-    void SetProgress(int percent) override;
-    void SetQuitCaption(const QString &caption) override;
-    void ShowFilePath(const QString &path) override;
-    void ProcessPendingMessages() override;
-    void busybeep() override;
-    void ShowLowDiskSpaceNotice() override;
-    int FileLabelTextWidth(const QString &text) const override;
-    int FileLabelWidth() const override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -234,19 +196,17 @@ protected:
 
 private:
     void CreateControls();
-    void CreateMenus();
-    // Add, Edit, Delete, the arrows, the group menu's Edit and Delete, and Options.
+    // Add, Edit, Delete, the arrows and the search window.
     void CreateEditingControls();
-    void swapgrouprows(int first, int second);
-    void CreateHelpMenu();
+    // The help window and the about box the Help menu opens.
+    void CreateHelpWindows();
     void FormCreate(const QStringList &arguments);
     void FormResize();
     void FormDestroy();
     void CommitDataRequest(QSessionManager &manager);
-    void FillGroupList();
     void ApplyStoredWindowPlace();
-    // Copies the window's checks, priority and place into the state before it is written.
-    void KeepWindowStateForSaving();
+    // Copies the window's place into the state before it is written.
+    void KeepWindowPlaceForSaving();
     void CreateSettingsSaving();
     // Quiet: nothing modal (a signal, the end after one); failures go to standard error and the backup
     // log. Exit: on the way out of exit(), standard error alone.
@@ -275,10 +235,6 @@ private:
     // The run history: a record at every run end, the rows' tooltips, and at the first showing what
     // happened while the window was closed.
     void CreateHistory();
-    void RecordRunEnd(const engine::RunEnd &end);
-    void RefreshGroupTooltips(int first, int last);
-    void TellWhatHappenedWhileClosed();
-    void KeepWindowVisit();
     // After the unattended runs, and when their settings could not be saved.
     void NotifyAfterUnattendedRuns();
     desktop::NotificationPort &Notifications();
@@ -288,6 +244,7 @@ private:
     void RemoveGroupSchedule(const QString &title);
 
     ProgramState state_;
+    GroupListModel *grouplist_ = nullptr;
     engine::RunState runstate_;
     std::unique_ptr<log::BackupLog> backuplog_;
     std::unique_ptr<engine::BackupRuns> runs_;
@@ -295,19 +252,8 @@ private:
     dialogs::Tresultsform *resultsform_ = nullptr;
     // The pause, results and report windows a run opens, and the Pause button it shows.
     std::unique_ptr<dialogs::FormRunWindows> runwindows_;
-    // During a run the labels take their newest text when pending messages run: laying out a label's
-    // text (and shortening a long path to fit) for every file or folder costs more than the work.
-    void ShowLabel(engine::RunLabel label, const QString &text, const QString &hint);
-    void ShowPendingLabels();
-    struct PendingLabel
-    {
-        QString text, hint;
-        bool pending = false;
-    };
-    std::array<PendingLabel, 4> pendinglabels_; // by engine::RunLabel
-    QString pendingfilepath_;                   // filelabel's path, shortened when shown
-    bool filepathpending_ = false;
-    int pendingprogress_ = 0;
+    std::unique_ptr<MainWindowRunView> runview_;
+    std::unique_ptr<MainWindowMenus> menus_;
     int exitstatus_ = 0;
     QTimer *savetimer_ = nullptr;
     bool unsavededits_ = false; // an edit was committed after the last save
@@ -315,25 +261,16 @@ private:
     bool settingssavefailed_ = false;
     bool savefailureshown_ = false; // a failing save was shown once; the next ones until a success are not
     bool finalsavedone_ = false;
-    bool fillinglist_ = false; // check marks set by the program itself, not the user
     bool withoutdisplay_ = false;
     bool endrequested_ = false; // a termination signal arrived
     bool shownonce_ = false;
-    int beepcount_ = 0;
 
-    std::vector<log::RunRecord> history_; // as read at the first showing, and every run since
-    bool historyread_ = false;
-    std::vector<log::RunRecord> unattendedruns_;
-    QStringList runninggroups_; // the checked groups of the Backup run in progress
-    QString runningitemgroup_;  // the group of the item run in progress
+    MainWindowHistory *history_ = nullptr;
     bool startedunattended_ = false;
-    bool visitkept_ = false; // this window told what happened while it was closed: it keeps the visit
     std::unique_ptr<desktop::DesktopNotifier> notifier_;
     desktop::NotificationPort *notificationport_ = nullptr;
     std::unique_ptr<desktop::SystemdUserManager> usermanager_;
     desktop::UserManagerPort *usermanagerport_ = nullptr;
-
-    quint64 lastgroupkey_ = 0;
 };
 
 } // namespace tessel::app

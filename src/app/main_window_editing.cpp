@@ -2,8 +2,10 @@
 // Delete, the arrows that move a group, and the Options window.
 #include "app/main_window.h"
 
+#include "app/group_list_model.h"
 #include "common/messages.h"
 #include "config/erunt_location.h"
+#include "config/item_editor_rules.h"
 #include "config/item_line_text.h"
 #include "dialogs/find_form.h"
 #include "dialogs/form_helpers.h"
@@ -106,28 +108,11 @@ void TForm1::CreateEditingControls()
     connect(searchbtn, &QPushButton::clicked, this, &TForm1::searchbtnClick);
     connect(UpDown1Up, &QToolButton::clicked, this, [this] { UpDown1Click(true); });
     connect(UpDown1Down, &QToolButton::clicked, this, [this] { UpDown1Click(false); });
-    connect(groupslb, &QListWidget::itemDoubleClicked, this, [this] { Editbackupgroup1Click(); });
+    connect(groupslb, &QAbstractItemView::doubleClicked, this, [this] { Editbackupgroup1Click(); });
     groupslb->installEventFilter(new KeyboardMenuFilter(this, [this] {
-        const QListWidgetItem *row = groupslb->currentItem();
-        const QRect place = row ? groupslb->visualItemRect(row) : QRect();
+        const QRect place = groupslb->rowRect(groupslb->currentRow());
         ShowGroupMenu(groupslb->viewport()->mapToGlobal(place.isValid() ? place.center() : QPoint(0, 0)));
     }));
-
-    // The Tools menu: Options above the settings transfer.
-    Options1 = new QAction(QStringLiteral("Options"), this);
-    ools1->insertAction(Exportsettings1, Options1);
-    ools1->insertSeparator(Exportsettings1);
-    connect(Options1, &QAction::triggered, this, &TForm1::Options1Click);
-
-    // The group menu: Edit first, Delete last.
-    QAction *firstRun = Runthisbackupgroupnow1;
-    Editbackupgroup1 = new QAction(QStringLiteral("Edit backup group"), this);
-    PopupMenu1->insertAction(firstRun, Editbackupgroup1);
-    PopupMenu1->insertSeparator(firstRun);
-    PopupMenu1->addSeparator();
-    deletegroupitem = PopupMenu1->addAction(QStringLiteral("Delete"));
-    connect(Editbackupgroup1, &QAction::triggered, this, &TForm1::Editbackupgroup1Click);
-    connect(deletegroupitem, &QAction::triggered, this, &TForm1::deletebuttonClick);
 
     dialogs::FindContext find;
     find.table = &state_;
@@ -142,8 +127,8 @@ void TForm1::CreateEditingControls()
             addbuttonClick(true);
         }
     };
-    find.groupkey = [this](int group) { return GroupKeyOfRow(group); };
-    find.groupslot = [this](quint64 key) { return RowOfGroupKey(key); };
+    find.groupkey = [this](int group) { return grouplist_->KeyOfRow(group); };
+    find.groupslot = [this](quint64 key) { return grouplist_->RowOfKey(key); };
     findform = new dialogs::Tfindform(find, this);
     // The search window left open does not keep the program running once the main window is closed.
     findform->setAttribute(Qt::WA_QuitOnClose, false);
@@ -152,37 +137,11 @@ void TForm1::CreateEditingControls()
     dialogs::NameControlsForScreenReaders(this);
 }
 
-namespace {
-
-constexpr int kGroupKeyRole = Qt::UserRole + 1;
-
-} // namespace
-
-quint64 TForm1::GroupKeyOfRow(int row)
-{
-    QListWidgetItem *line = groupslb->item(row);
-    if (!line)
-        return 0;
-    // Rows get their key when first asked: a refilled list gives its groups new keys.
-    if (!line->data(kGroupKeyRole).isValid())
-        line->setData(kGroupKeyRole, ++lastgroupkey_);
-    return line->data(kGroupKeyRole).toULongLong();
-}
-
-int TForm1::RowOfGroupKey(quint64 key) const
-{
-    for (int row = 0; key != 0 && row < groupslb->count(); ++row) {
-        if (groupslb->item(row)->data(kGroupKeyRole).toULongLong() == key)
-            return row;
-    }
-    return -1;
-}
-
 bool TForm1::RefusedWhileModalWindowOpen()
 {
     if (!widgets::ModalWindowAbove(this))
         return false;
-    busybeep();
+    runview_->busybeep();
     return true;
 }
 
@@ -209,7 +168,7 @@ void TForm1::addbuttonClick(bool editing)
     const int i = groupslb->currentRow();
     if (editing && (i < 0 || i >= state_.groupcount))
         return;
-    const quint64 key = editing ? GroupKeyOfRow(i) : 0;
+    const quint64 key = editing ? grouplist_->KeyOfRow(i) : 0;
 
     dialogs::GroupEditorContext context;
     context.state = &state_;
@@ -217,9 +176,9 @@ void TForm1::addbuttonClick(bool editing)
     context.editingexistinggroup = editing;
     context.editedgroup = editing ? i : -1;
     context.itemheight = groupslb->itemHeight();
-    context.beep = [this] { busybeep(); };
+    context.beep = [this] { runview_->busybeep(); };
     context.runitem = [this, key](titemrecord &item, bool forcepropagate, bool forcetimestamp) {
-        RunItemOf(RowOfGroupKey(key), item, engine::RunWindowOwner::groupeditor, forcepropagate,
+        RunItemOf(grouplist_->RowOfKey(key), item, engine::RunWindowOwner::groupeditor, forcepropagate,
                   forcetimestamp);
     };
     context.previewitem = [this](const titemrecord &item) { return Runs().PreviewItem(item); };
@@ -250,7 +209,7 @@ void TForm1::CommitEditedGroup(quint64 key, tbackupgroup group, std::optional<bo
     if (group.empty())
         return;
     const QString title = group.front().title;
-    int row = RowOfGroupKey(key);
+    int row = grouplist_->RowOfKey(key);
     if (key != 0 && row < 0) {
         if (state_.groupcount >= kMaxGroups) {
             ShowInformation(QStringLiteral("The backup group you edited no longer exists, and no group can "
@@ -263,19 +222,15 @@ void TForm1::CommitEditedGroup(quint64 key, tbackupgroup group, std::optional<bo
     if (row < 0) {
         if (state_.groupcount >= kMaxGroups)
             return;
-        row = state_.groupcount;
-        state_.groups[static_cast<std::size_t>(row)] = std::move(group);
-        ++state_.groupcount;
-        groupslb->addItem(title);
+        row = grouplist_->AppendGroup(std::move(group));
         groupslb->setCurrentRow(row);
     } else {
-        const QString oldTitle = state_.groups[static_cast<std::size_t>(row)].front().title;
-        state_.groups[static_cast<std::size_t>(row)] = std::move(group);
-        groupslb->item(row)->setText(title);
+        const QString oldTitle = grouplist_->Title(row);
+        grouplist_->ReplaceGroup(row, std::move(group));
         MoveGroupSchedule(oldTitle, title);
     }
     if (rowchecked)
-        groupslb->setChecked(row, *rowchecked);
+        grouplist_->SetChecked(row, *rowchecked);
     SettingsChanged();
 }
 
@@ -297,14 +252,14 @@ void TForm1::editregistryentry()
 {
     if (RefusedWhileBusy() || !state_.IsRegistryEntry(0))
         return;
-    const quint64 key = GroupKeyOfRow(0);
+    const quint64 key = grouplist_->KeyOfRow(0);
     titemrecord entry = state_.groups[0].front();
     dialogs::Tedititemform itemform(state_.documentsfolder, true, this);
     dialogs::SetWindowFontSize(&itemform, state_.mainfontsize);
     state_.eruntlocation = TrimmedText(entry.source.mid(RegistryMarker().size()));
     if (state_.eruntlocation.isEmpty())
         state_.eruntlocation = finderunt();
-    itemform.ArrangeForRegistry(state_.eruntlocation, entry, groupslb->isChecked(0));
+    itemform.ArrangeForRegistry(state_.eruntlocation, entry, grouplist_->IsChecked(0));
 
     const double scale = state_.displayscale;
     const int height = qRound(scale * 380);
@@ -317,15 +272,12 @@ void TForm1::editregistryentry()
     if (itemform.exec() != QDialog::Accepted)
         return;
 
-    const int row = RowOfGroupKey(key);
+    const int row = grouplist_->RowOfKey(key);
     if (row < 0 || !state_.IsRegistryEntry(row))
         return;
-    entry = state_.groups[static_cast<std::size_t>(row)].front();
-    entry.dest = itemform.Edit2->text().trimmed();
-    entry.itemenabled = itemform.enabledcb->isChecked();
-    entry.keeppreviousversions = itemform.prevvercb->isChecked();
-    state_.eruntlocation = itemform.Edit1->text();
-    entry.source = RegistryMarker() + state_.eruntlocation;
+    const ItemEditorChoices choices = itemform.Choices();
+    entry = RegistryEntryFromChoices(state_.groups[static_cast<std::size_t>(row)].front(), choices);
+    state_.eruntlocation = choices.source;
     tbackupgroup group = state_.groups[static_cast<std::size_t>(row)];
     group.front() = entry;
     CommitEditedGroup(key, std::move(group), entry.itemenabled);
@@ -345,28 +297,12 @@ void TForm1::deletebuttonClick()
         return;
     if (!AskVerify(QStringLiteral("Are you sure you want to delete this backup group?")))
         return;
-    const QString title = groupslb->item(g)->text();
-    state_.removegroup(g);
+    const QString title = grouplist_->Title(g);
+    grouplist_->RemoveGroup(g);
     RemoveGroupSchedule(title);
-    delete groupslb->takeItem(g);
     if (groupslb->count() > 0)
         groupslb->setCurrentRow(qMin(g, groupslb->count() - 1));
     SettingsChanged();
-}
-
-void TForm1::swapgrouprows(int first, int second)
-{
-    QListWidgetItem *a = groupslb->item(first);
-    QListWidgetItem *b = groupslb->item(second);
-    const QString text = a->text();
-    const bool checked = groupslb->isChecked(first);
-    const QVariant key = a->data(kGroupKeyRole);
-    a->setText(b->text());
-    groupslb->setChecked(first, groupslb->isChecked(second));
-    a->setData(kGroupKeyRole, b->data(kGroupKeyRole));
-    b->setText(text);
-    groupslb->setChecked(second, checked);
-    b->setData(kGroupKeyRole, key);
 }
 
 void TForm1::UpDown1Click(bool up)
@@ -387,16 +323,13 @@ void TForm1::UpDown1Click(bool up)
     if (!up) {
         if (s >= groupslb->count() - 1)
             return;
-        state_.swapgroups(s, s + 1);
-        swapgrouprows(s, s + 1);
-        groupslb->viewport()->update();
+        grouplist_->SwapGroups(s, s + 1);
         groupslb->setCurrentRow(s + 1);
         SettingsChanged();
         return;
     }
     if (s > 0 && !state_.IsRegistryEntry(s - 1)) {
-        state_.swapgroups(s, s - 1);
-        swapgrouprows(s, s - 1);
+        grouplist_->SwapGroups(s, s - 1);
         groupslb->setCurrentRow(s - 1);
         SettingsChanged();
     } else {

@@ -1,4 +1,4 @@
-// The Help menu and F1: the user manual in the help window, and the about box.
+// The Help menu's commands and F1: the user manual in the help window, and the about box.
 #include "app/main_window.h"
 
 #include "common/application_info.h"
@@ -14,18 +14,8 @@
 
 namespace tessel::app {
 
-void TForm1::CreateHelpMenu()
+void TForm1::CreateHelpWindows()
 {
-    Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
-    Help2 = Help1->addAction(QStringLiteral("Help"));
-    // F1 alone, from anywhere in the window; Shift+F1 and the others are not it.
-    Help2->setShortcut(QKeySequence(Qt::Key_F1));
-    Help2->setShortcutContext(Qt::WindowShortcut);
-    Help1->addSeparator();
-    About1 = Help1->addAction(QStringLiteral("About"));
-    connect(Help2, &QAction::triggered, this, &TForm1::Help2Click);
-    connect(About1, &QAction::triggered, this, &TForm1::About1Click);
-
     kxHelpDialog1 = new help::TkxHelpDialog(this);
     kxHelpDialog1->FormLeft = 610;
     kxHelpDialog1->FormTop = 240;

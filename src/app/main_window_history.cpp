@@ -1,8 +1,6 @@
-// The main window and the run history: a record at every run end, desktop notifications after
-// unattended runs, each group row's last run as its tooltip, and at the first showing what happened
-// while the window was closed.
-#include "app/main_window.h"
+#include "app/main_window_history.h"
 
+#include "app/group_list_model.h"
 #include "common/application_info.h"
 #include "common/clock.h"
 #include "desktop/desktop_notifications.h"
@@ -45,21 +43,19 @@ QString KindText(engine::backuptype kind)
 
 } // namespace
 
-void TForm1::CreateHistory()
+MainWindowHistory::MainWindowHistory(const ProgramState &state, GroupListModel &groups, QWidget *window)
+    : QObject(window)
+    , state_(state)
+    , groups_(groups)
+    , window_(window)
+{}
+
+std::vector<log::RunRecord> MainWindowHistory::TakeUnattendedRuns()
 {
-    Runs().SetRunEndObserver([this](const engine::RunEnd &end) { RecordRunEnd(end); });
-    // Rows added, renamed, moved or read anew get the tooltip of their group.
-    QAbstractItemModel *rows = groupslb->model();
-    connect(rows, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int first, int last) { RefreshGroupTooltips(first, last); });
-    connect(rows, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
-                if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
-                    RefreshGroupTooltips(topLeft.row(), bottomRight.row());
-            });
+    return std::exchange(unattendedruns_, {});
 }
 
-void TForm1::RecordRunEnd(const engine::RunEnd &end)
+void MainWindowHistory::RecordRunEnd(const engine::RunEnd &end)
 {
     const engine::truncounters &counters = end.counters;
     log::RunRecord record;
@@ -99,25 +95,16 @@ void TForm1::RecordRunEnd(const engine::RunEnd &end)
         unattendedruns_.push_back(record);
     if (historyread_) {
         history_.push_back(record);
-        RefreshGroupTooltips(0, groupslb->count() - 1);
+        groups_.RefreshToolTips();
     }
 }
 
-void TForm1::RefreshGroupTooltips(int first, int last)
-{
-    if (!historyread_)
-        return;
-    for (int row = qMax(0, first); row <= last && row < groupslb->count(); ++row) {
-        QListWidgetItem *item = groupslb->item(row);
-        item->setToolTip(log::LastRunText(history_, item->text()));
-    }
-}
-
-void TForm1::TellWhatHappenedWhileClosed()
+void MainWindowHistory::TellWhatHappenedWhileClosed()
 {
     history_ = log::RunHistory(log::RunHistoryFileBeside(state_.logfilename)).Records();
     historyread_ = true;
-    RefreshGroupTooltips(0, groupslb->count() - 1);
+    // Every row, whatever comes or moves later, shows the last run of its group.
+    groups_.SetToolTips([this](const QString &title) { return log::LastRunText(history_, title); });
 
     // A window opened for a command-line run is there for that run: the user is told another time.
     if (state_.unattendedrun || state_.logfilename.isEmpty())
@@ -125,9 +112,9 @@ void TForm1::TellWhatHappenedWhileClosed()
     const QString visitsFile = log::WindowVisitsFileBeside(state_.logfilename);
     log::WindowVisits visits = log::ReadWindowVisits(visitsFile);
     QStringList checked;
-    for (int row = 0; row < groupslb->count(); ++row) {
-        if (groupslb->isChecked(row) && !state_.IsRegistryEntry(row))
-            checked.append(groupslb->item(row)->text());
+    for (int row = 0; row < groups_.rowCount(); ++row) {
+        if (groups_.IsChecked(row) && !state_.IsRegistryEntry(row))
+            checked.append(groups_.Title(row));
     }
     const QDateTime now = CurrentDateTime();
     const log::WhileClosedNotice notice = log::FindWhileClosed(history_, visits, checked, now);
@@ -140,7 +127,7 @@ void TForm1::TellWhatHappenedWhileClosed()
 
     whileclosednotice =
         new QMessageBox(QMessageBox::Warning, ApplicationTitle(),
-                        QStringLiteral("Some backups need your attention."), QMessageBox::NoButton, this);
+                        QStringLiteral("Some backups need your attention."), QMessageBox::NoButton, window_);
     whileclosednotice->setInformativeText(log::WhileClosedText(notice));
     // Wide enough that a failed file's path and reason mostly stay on one line.
     constexpr int kNoticeTextWidth = 560;
@@ -158,7 +145,7 @@ void TForm1::TellWhatHappenedWhileClosed()
     whileclosednotice->show();
 }
 
-void TForm1::KeepWindowVisit()
+void MainWindowHistory::KeepWindowVisit()
 {
     if (!visitkept_)
         return;
@@ -166,33 +153,6 @@ void TForm1::KeepWindowVisit()
     log::WindowVisits visits = log::ReadWindowVisits(visitsFile);
     visits.lastopen = CurrentDateTime();
     log::WriteWindowVisits(visitsFile, visits);
-}
-
-desktop::NotificationPort &TForm1::Notifications()
-{
-    if (notificationport_)
-        return *notificationport_;
-    if (!notifier_) {
-        notifier_ = std::make_unique<desktop::DesktopNotifier>();
-        // A click on a notification while the window is still open brings it forward.
-        connect(notifier_.get(), &desktop::DesktopNotifier::Activated, this, &TForm1::BringToFront);
-    }
-    return *notifier_;
-}
-
-void TForm1::NotifyNothingToRun()
-{
-    if (state_.notifyonfailure)
-        Notifications().Notify(desktop::NothingToRunNotification(state_.commandlinetext));
-}
-
-void TForm1::NotifyAfterUnattendedRuns()
-{
-    const std::optional<desktop::DesktopNotification> notification =
-        desktop::UnattendedRunNotification(unattendedruns_, state_.notifyonfailure, state_.notifyonsuccess);
-    unattendedruns_.clear();
-    if (notification)
-        Notifications().Notify(*notification);
 }
 
 } // namespace tessel::app

@@ -1,10 +1,10 @@
 // The main window's controls, menus and their places as the window grows and shrinks.
 #include "app/main_window.h"
 
+#include "app/group_list_model.h"
 #include "widgets/my_check_list_box.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -73,6 +73,7 @@ void TForm1::CreateControls()
 
     sLabel1 = MakeLabel(client, QStringLiteral("Backup groups"), QRect(32, 14, 200, 20));
     groupslb = new widgets::TMyCheckListBox(client);
+    groupslb->setModel(grouplist_);
     groupslb->setGeometry(kListLeft, kListTop, 345, 509);
     groupslb->setFont(windowFont);
 
@@ -112,68 +113,19 @@ void TForm1::CreateControls()
     pausebutton->installEventFilter(this);
     connect(quitbutton, &QPushButton::clicked, this, &TForm1::quitbuttonClick);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    connect(groupslb, &QListWidget::itemClicked, this, [this] { groupslbClick(); });
+    connect(groupslb, &QAbstractItemView::clicked, this, [this] { groupslbClick(); });
     groupslb->viewport()->installEventFilter(this);
 
-    CreateMenus();
+    runview_ = std::make_unique<MainWindowRunView>(
+        MainWindowRunView::Controls{itemlabel, copyinglabel, filelabel, numfileslabel, pb, quitbutton},
+        runstate_);
+
+    menus_ = std::make_unique<MainWindowMenus>(*this);
     CreateEditingControls();
-    CreateHelpMenu();
+    CreateHelpWindows();
     menuBar()->installEventFilter(this);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kDesignClientWidth, kDesignClientHeight + menuBar()->sizeHint().height());
-}
-
-void TForm1::CreateMenus()
-{
-    Priority1 = menuBar()->addMenu(QStringLiteral("&Priority"));
-    High1 = Priority1->addAction(QStringLiteral("High"));
-    Low1 = Priority1->addAction(QStringLiteral("Low"));
-    High1->setCheckable(true);
-    Low1->setCheckable(true);
-    High1->setChecked(true);
-    // Exclusive: choosing the entry already checked leaves it checked.
-    auto *priorityGroup = new QActionGroup(this);
-    priorityGroup->addAction(High1);
-    priorityGroup->addAction(Low1);
-    connect(High1, &QAction::triggered, this, &TForm1::High1Click);
-    connect(Low1, &QAction::triggered, this, &TForm1::Low1Click);
-
-    Log1 = menuBar()->addMenu(QStringLiteral("&Log"));
-    Viewlog1 = Log1->addAction(QStringLiteral("View log"));
-    Log1->addSeparator();
-    Clearlog1 = Log1->addAction(QStringLiteral("Clear log"));
-    connect(Viewlog1, &QAction::triggered, this, &TForm1::Viewlog1Click);
-    connect(Clearlog1, &QAction::triggered, this, &TForm1::Clearlog1Click);
-
-    ools1 = menuBar()->addMenu(QStringLiteral("&Tools"));
-    Exportsettings1 = ools1->addAction(QStringLiteral("Export settings"));
-    Importsettings1 = ools1->addAction(QStringLiteral("Import settings"));
-    connect(Exportsettings1, &QAction::triggered, this, &TForm1::Exportsettings1Click);
-    connect(Importsettings1, &QAction::triggered, this, &TForm1::Importsettings1Click);
-
-    PopupMenu1 = new QMenu(this);
-    Runthisbackupgroupnow1 = PopupMenu1->addAction(QStringLiteral("Run this backup group now"));
-    Previewthisbackupgroup1 = PopupMenu1->addAction(QStringLiteral("Preview this backup group"));
-    Previewthisbackupgroup1->setToolTip(
-        QStringLiteral("Show what a run would copy and delete, changing nothing"));
-    N4 = PopupMenu1->addSeparator();
-    Runthisbackupgroupnowwithsynch1 =
-        PopupMenu1->addAction(QStringLiteral("Run this backup group now, with synchronizing"));
-    Runthisbackupgroupnowwithsynch1->setToolTip(QStringLiteral("Backup and propagate deletions"));
-    N5 = PopupMenu1->addSeparator();
-    Runthisbackupgroupnowwithtimestamp1 =
-        PopupMenu1->addAction(QStringLiteral("Run this backup group now, with timestamp and plain copy"));
-    PopupMenu1->addSeparator();
-    Schedulethisbackupgroup1 = PopupMenu1->addAction(QStringLiteral("Schedule this backup group\u2026"));
-    Schedulethisbackupgroup1->setToolTip(QStringLiteral("Run the group by itself every hour, day or week"));
-    PopupMenu1->setToolTipsVisible(true);
-    connect(Runthisbackupgroupnow1, &QAction::triggered, this, [this] { Runthisbackupgroupnow1Click(1); });
-    connect(Previewthisbackupgroup1, &QAction::triggered, this, &TForm1::Previewthisbackupgroup1Click);
-    connect(Runthisbackupgroupnowwithsynch1, &QAction::triggered, this,
-            [this] { Runthisbackupgroupnow1Click(2); });
-    connect(Runthisbackupgroupnowwithtimestamp1, &QAction::triggered, this,
-            [this] { Runthisbackupgroupnow1Click(3); });
-    connect(Schedulethisbackupgroup1, &QAction::triggered, this, &TForm1::Schedulethisbackupgroup1Click);
 }
 
 void TForm1::FormResize()

@@ -1,5 +1,4 @@
-// What a run shows in the main window: the status labels, the progress bar and the button captions.
-#include "app/main_window.h"
+#include "app/main_window_run_view.h"
 
 #include "common/messages.h"
 #include "common/text_format.h"
@@ -11,7 +10,12 @@
 
 namespace tessel::app {
 
-void TForm1::SetLabelText(engine::RunLabel label, const QString &text, const QString &hint)
+MainWindowRunView::MainWindowRunView(const Controls &controls, const engine::RunState &runstate)
+    : controls_(controls)
+    , runstate_(runstate)
+{}
+
+void MainWindowRunView::SetLabelText(engine::RunLabel label, const QString &text, const QString &hint)
 {
     if (runstate_.backingup) {
         pendinglabels_[size_t(label)] = {text, hint, true};
@@ -23,7 +27,7 @@ void TForm1::SetLabelText(engine::RunLabel label, const QString &text, const QSt
     ShowLabel(label, text, hint);
 }
 
-void TForm1::ShowFilePath(const QString &path)
+void MainWindowRunView::ShowFilePath(const QString &path)
 {
     if (runstate_.backingup) {
         pendingfilepath_ = path;
@@ -35,7 +39,7 @@ void TForm1::ShowFilePath(const QString &path)
     RunView::ShowFilePath(path);
 }
 
-void TForm1::ShowPendingLabels()
+void MainWindowRunView::ShowPendingLabels()
 {
     for (size_t label = 0; label < pendinglabels_.size(); ++label) {
         PendingLabel &pending = pendinglabels_[label];
@@ -52,82 +56,82 @@ void TForm1::ShowPendingLabels()
     }
 }
 
-void TForm1::ShowLabel(engine::RunLabel label, const QString &text, const QString &hint)
+void MainWindowRunView::ShowLabel(engine::RunLabel label, const QString &text, const QString &hint)
 {
     QLabel *target = nullptr;
     switch (label) {
     case engine::RunLabel::itemlabel:
-        target = itemlabel;
+        target = controls_.itemlabel;
         break;
     case engine::RunLabel::copyinglabel:
-        target = copyinglabel;
+        target = controls_.copyinglabel;
         break;
     case engine::RunLabel::filelabel:
-        target = filelabel;
-        filelabel->setToolTip(hint);
+        target = controls_.filelabel;
+        controls_.filelabel->setToolTip(hint);
         break;
     case engine::RunLabel::numfileslabel:
-        target = numfileslabel;
+        target = controls_.numfileslabel;
         break;
     }
     target->setText(text);
     // The status word varies ("Copying: ", "Comparing", ...); its label sizes itself to the word.
-    if (target == copyinglabel)
-        copyinglabel->adjustSize();
+    if (target == controls_.copyinglabel)
+        controls_.copyinglabel->adjustSize();
 }
 
-void TForm1::SetCopyingLabelVisible(bool visible)
+void MainWindowRunView::SetCopyingLabelVisible(bool visible)
 {
-    copyinglabel->setVisible(visible);
+    controls_.copyinglabel->setVisible(visible);
 }
 
-void TForm1::updatenumfileslabel(quint64 filesprocessed)
+void MainWindowRunView::updatenumfileslabel(quint64 filesprocessed)
 {
     SetLabelText(engine::RunLabel::numfileslabel,
                  QStringLiteral("Files: ") + FormatNumber(static_cast<double>(filesprocessed), 0));
 }
 
-void TForm1::SetProgress(int percent)
+void MainWindowRunView::SetProgress(int percent)
 {
     // A progress bar repaints at once on every visible change, and a run of small files changes it twice
     // per file: that painting would cost more than the copies. During a run the newest value is shown
     // when pending messages run.
     pendingprogress_ = qBound(0, percent, 100);
     if (!runstate_.backingup)
-        pb->setValue(pendingprogress_);
+        controls_.pb->setValue(pendingprogress_);
 }
 
-void TForm1::SetQuitCaption(const QString &caption)
+void MainWindowRunView::SetQuitCaption(const QString &caption)
 {
-    quitbutton->setText(caption);
+    controls_.quitbutton->setText(caption);
 }
 
-void TForm1::ProcessPendingMessages()
+void MainWindowRunView::ProcessPendingMessages()
 {
-    pb->setValue(pendingprogress_);
+    controls_.pb->setValue(pendingprogress_);
     ShowPendingLabels();
     QCoreApplication::processEvents();
 }
 
-void TForm1::busybeep()
+void MainWindowRunView::busybeep()
 {
     ++beepcount_;
     QApplication::beep();
 }
 
-void TForm1::ShowLowDiskSpaceNotice()
+void MainWindowRunView::ShowLowDiskSpaceNotice()
 {
     ShowInformation(QStringLiteral("WARNING: Low disk space.\r\rSome files could not be copied"));
 }
 
-int TForm1::FileLabelTextWidth(const QString &text) const
+int MainWindowRunView::FileLabelTextWidth(const QString &text) const
 {
-    return filelabel->fontMetrics().horizontalAdvance(text);
+    return controls_.filelabel->fontMetrics().horizontalAdvance(text);
 }
 
-int TForm1::FileLabelWidth() const
+int MainWindowRunView::FileLabelWidth() const
 {
-    return filelabel->width();
+    return controls_.filelabel->width();
 }
 
 } // namespace tessel::app

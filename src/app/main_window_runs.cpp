@@ -2,6 +2,7 @@
 // run the command line asked for.
 #include "app/main_window.h"
 
+#include "app/group_list_model.h"
 #include "common/messages.h"
 #include "dialogs/form_run_windows.h"
 #include "dialogs/preview_form.h"
@@ -16,12 +17,18 @@
 
 namespace tessel::app {
 
+void TForm1::CreateHistory()
+{
+    history_ = new MainWindowHistory(state_, *grouplist_, this);
+    Runs().SetRunEndObserver([this](const engine::RunEnd &end) { history_->RecordRunEnd(end); });
+}
+
 void TForm1::CreateRuns()
 {
     backuplog_ = std::make_unique<log::BackupLog>();
     runwindows_ = std::make_unique<dialogs::FormRunWindows>(this, pausebutton, resultsform_,
                                                             [this] { return state_.mainfontsize; });
-    runs_ = std::make_unique<engine::BackupRuns>(state_, runstate_, *this, *runwindows_, *backuplog_);
+    runs_ = std::make_unique<engine::BackupRuns>(state_, runstate_, *runview_, *runwindows_, *backuplog_);
     runs_->SetSettingsChanged([this] { SettingsChanged(); });
     // "Preview" at the deletion guard: the item's preview once the run and its windows are done with.
     runs_->SetPreviewRequestObserver([this](const titemrecord &item) {
@@ -70,17 +77,15 @@ void TForm1::backupbuttonClick()
     // A run changes the groups it works through ("Propagate deletions only once" items).
     if (RefusedWhileModalWindowOpen())
         return;
-    std::vector<bool> checked;
-    checked.reserve(static_cast<size_t>(groupslb->count()));
+    const std::vector<bool> checked = grouplist_->CheckedRows();
     QStringList titles;
-    for (int row = 0; row < groupslb->count(); ++row) {
-        checked.push_back(groupslb->isChecked(row));
-        if (checked.back())
-            titles.append(groupslb->item(row)->text());
+    for (int row = 0; row < static_cast<int>(checked.size()); ++row) {
+        if (checked[size_t(row)])
+            titles.append(grouplist_->Title(row));
     }
     // The run history names what the run covers; a request during a run only beeps and changes nothing.
     if (!runstate_.backingup)
-        runninggroups_ = titles;
+        history_->SetRunningGroups(titles);
     Runs().backupbuttonClick(checked);
 }
 
@@ -88,9 +93,7 @@ void TForm1::RunItemOf(int group, titemrecord &item, engine::RunWindowOwner call
                        bool forcetimestamp)
 {
     if (!runstate_.backingup) {
-        runningitemgroup_ = group >= 0 && group < state_.groupcount && !state_.groups[size_t(group)].empty()
-                                ? state_.groups[size_t(group)].front().title
-                                : QString();
+        history_->SetRunningItemGroup(grouplist_->Title(group));
     }
     Runs().backuponeitem(item, caller, forcepropagate, forcetimestamp);
 }

@@ -3,6 +3,7 @@
 // (a lost display). What the user confirmed is on disk within a moment, whatever ends the program.
 #include "app/main_window.h"
 
+#include "app/group_list_model.h"
 #include "common/messages.h"
 #include "config/settings_save.h"
 #include "desktop/desktop_notifications.h"
@@ -54,13 +55,12 @@ void TForm1::CreateSettingsSaving()
     savetimer_ = new QTimer(this);
     savetimer_->setSingleShot(true);
     connect(savetimer_, &QTimer::timeout, this, &TForm1::SaveSettingsSoon);
-    connect(groupslb, &widgets::TMyCheckListBox::checkChanged, this, [this] {
-        if (fillinglist_)
-            return;
-        // Kept in the table at once: a save on the way out cannot ask the list any more.
-        state_.savedchecks = CheckedRowsText();
-        SettingsChanged();
-    });
+    // A check mark is kept in the table as it is set; the rows read anew are no edit.
+    connect(grouplist_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                if (roles.contains(Qt::CheckStateRole))
+                    SettingsChanged();
+            });
     static const bool registered = std::atexit(SaveAtExit) == 0;
     Q_UNUSED(registered);
     windowSavedAtExit = this;
@@ -122,7 +122,7 @@ void TForm1::SaveSettingsNow(SaveMoment moment, MergedTable mergedTable)
     // standard error the one place to tell.
     const bool exiting = moment == SaveMoment::Exit;
     if (!exiting)
-        KeepWindowStateForSaving();
+        KeepWindowPlaceForSaving();
     const SettingsSave save = SaveSettings(state_, state_.datafilename, mergedTable);
     backuplog_->setLogFileName(state_.logfilename);
     const auto log = [this, exiting](const QString &text) {
@@ -177,7 +177,7 @@ void TForm1::LogLine(const QString &text)
 void TForm1::ShowMergedSettings()
 {
     const int row = groupslb->currentRow();
-    FillGroupList();
+    grouplist_->Reset();
     if (groupslb->count() > 0)
         groupslb->setCurrentRow(qBound(0, row, groupslb->count() - 1));
     setchecks(!state_.lowpriority);

@@ -1,6 +1,7 @@
 #include "config/item_editor_rules.h"
 
 #include "common/paths.h"
+#include "config/group_table.h"
 #include "config/item_line_text.h"
 
 namespace tessel {
@@ -87,6 +88,16 @@ BuiltItemRecord BuildItemRecord(const ItemEditorChoices &choices)
             built.sourcenotfolder = true;
     }
     return built;
+}
+
+titemrecord RegistryEntryFromChoices(const titemrecord &entry, const ItemEditorChoices &choices)
+{
+    titemrecord record = entry;
+    record.dest = choices.dest.trimmed();
+    record.itemenabled = choices.enabled;
+    record.keeppreviousversions = choices.timestamp;
+    record.source = RegistryMarker() + choices.source;
+    return record;
 }
 
 QString PropagationNeedsFolderWarning()

@@ -45,6 +45,9 @@ struct BuiltItemRecord
     bool sourcenotfolder = false;
 };
 BuiltItemRecord BuildItemRecord(const ItemEditorChoices &choices);
+// The registry entry the item editor's choices make of entry: only its destination, its enabled flag,
+// whether it keeps previous versions and where ERUNT.EXE is (the source after the marker) can change.
+titemrecord RegistryEntryFromChoices(const titemrecord &entry, const ItemEditorChoices &choices);
 
 // The warning shown when propagation was chosen for a source that is not a folder.
 QString PropagationNeedsFolderWarning();

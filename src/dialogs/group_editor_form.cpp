@@ -52,6 +52,7 @@ QString UnnamedGroup()
 Teditform::Teditform(GroupEditorContext context, QWidget *parent)
     : QDialog(parent)
     , context_(std::move(context))
+    , lines_(new ItemListModel(this))
 {
     setObjectName(QStringLiteral("editform"));
     CreateControls();
@@ -90,6 +91,7 @@ void Teditform::CreateControls()
 
     itemslb = new widgets::TMyCheckListBox(this);
     itemslb->setObjectName(QStringLiteral("itemslb"));
+    itemslb->setModel(lines_);
     itemslb->setItemDelegate(new ItemColumnsDelegate(itemslb));
     itemslb->setItemHeight(context_.itemheight);
     itemslb->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -151,12 +153,7 @@ void Teditform::CreateControls()
     });
     connect(okbutton, &QPushButton::clicked, this, &Teditform::okbuttonClick);
     connect(cancelbutton, &QPushButton::clicked, this, &Teditform::cancelbuttonClick);
-    connect(itemslb, &QListWidget::itemDoubleClicked, this, [this] { itemeditbuttonClick(); });
-    connect(itemslb, &widgets::TMyCheckListBox::checkChanged, this, [this](int row, bool checked) {
-        // The record follows its line's check mark, so a duplicate, move or copy carries what is shown.
-        if (row >= 0 && static_cast<std::size_t>(row) < workingitems_.size())
-            workingitems_[static_cast<std::size_t>(row)].itemenabled = checked;
-    });
+    connect(itemslb, &QAbstractItemView::doubleClicked, this, [this] { itemeditbuttonClick(); });
     connect(Timer1, &QTimer::timeout, this, [this] {
         Timer1->stop();
         if (!context_.editingexistinggroup)
@@ -209,8 +206,8 @@ void Teditform::CreateMenu()
     connect(Copytogroup1, &QAction::triggered, this, [this] { MoveOrCopyClick(true); });
     connect(itemslb, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
         // The right button (or the menu key) selects the line under it and opens the menu there.
-        if (QListWidgetItem *line = itemslb->itemAt(position))
-            itemslb->setCurrentItem(line);
+        if (const int row = itemslb->rowAt(position); row >= 0)
+            itemslb->setCurrentRow(row);
         PopupMenu1->popup(itemslb->viewport()->mapToGlobal(position));
     });
 }
@@ -297,12 +294,8 @@ void Teditform::Activated()
 
 void Teditform::ShowGroup(const tbackupgroup &group)
 {
-    workingitems_.assign(group.size() > 1 ? group.begin() + 1 : group.end(), group.end());
+    lines_->SetItems(tbackupgroup(group.size() > 1 ? group.begin() + 1 : group.end(), group.end()));
     nameedit->setText(group.empty() ? QString() : OneLineText(group.front().title));
-    itemslb->setUpdatesEnabled(false);
-    for (const titemrecord &item : workingitems_)
-        AppendLine(item);
-    itemslb->setUpdatesEnabled(true);
     if (itemslb->count() > 0)
         itemslb->setCurrentRow(0);
 }
@@ -317,18 +310,17 @@ bool Teditform::RefusedDuringRun()
     return false;
 }
 
+const tbackupgroup &Teditform::workingitems() const
+{
+    return lines_->Items();
+}
+
 tbackupgroup Teditform::Result() const
 {
     titemrecord title;
     title.title = OneLineText(nameedit->text());
     tbackupgroup group{title};
-    group.reserve(workingitems_.size() + 1);
-    for (std::size_t k = 0; k < workingitems_.size(); ++k) {
-        titemrecord copy = workingitems_[k];
-        if (static_cast<int>(k) < itemslb->count())
-            copy.itemenabled = itemslb->isChecked(static_cast<int>(k));
-        group.push_back(copy);
-    }
+    group.insert(group.end(), lines_->Items().begin(), lines_->Items().end());
     return group;
 }
 
@@ -345,7 +337,7 @@ bool Teditform::OkAction()
     if ((name.isEmpty() || name == UnnamedGroup()) &&
         !AskVerify(QStringLiteral("The group is unnamed.\r\rAre you sure you want to proceed?")))
         return false;
-    if (workingitems_.empty() &&
+    if (lines_->Items().empty() &&
         !AskVerify(QStringLiteral("The group contains no entries.\r\rAre you sure you want to proceed?")))
         return false;
     changed_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/program_state.h"
+#include "dialogs/item_list_model.h"
 #include "engine/planned_actions.h"
 #include "engine/run_counters.h"
 
@@ -21,7 +22,7 @@ namespace tessel::widgets {
 class TMyCheckListBox;
 }
 
-// The group editor: one group's name and its items, edited on a private copy (workingitems); when it
+// The group editor: one group's name and its items, edited on a private copy (its list's model); when it
 // closes with Ok the caller takes Result() and puts it back into the group it opened the editor on.
 // Items are added and edited through the item editor, deleted, moved up and down, duplicated, moved or
 // copied to another group, given the first item's propagation setting, and run one at a time with the
@@ -59,9 +60,8 @@ public:
     // The 1-based line selected when the window is first activated; -1 for none.
     void SetInitItem(int line) { inititem = line; }
 
-    const tbackupgroup &workingitems() const { return workingitems_; }
-    // The group as the user left it: the title record with the name as typed, then workingitems, each
-    // enabled as its line's check mark says.
+    const tbackupgroup &workingitems() const;
+    // The group as the user left it: the title record with the name as typed, then its items.
     tbackupgroup Result() const;
     bool changed() const { return changed_; }
     // A run started here is going on: every editing command only beeps.
@@ -130,14 +130,8 @@ private:
     bool RefusedDuringRun();
     void EditItem(bool editmode);
     void deleteitem(int row);
-    void AppendLine(const titemrecord &item);
-    // The line's text (ordinal and line text), check mark and tooltip for the record.
-    void SetLine(int row, int ordinal, const titemrecord &item);
-    void SwapLines(int first, int second);
-    // Every line carries a key of its own, so that a result coming back from a window that was open
-    // meanwhile finds its line again; -1 when the line is gone.
-    quint64 LineKey(int row) const;
-    int RowOfLineKey(quint64 key) const;
+    // A new last line for the item, selected.
+    void AppendAndSelect(const titemrecord &item);
     // The Ok checks; true when the window may close with Ok.
     bool OkAction();
     // Closes with Cancel, first asking whether changed items are kept.
@@ -145,12 +139,11 @@ private:
     void Activated();
 
     GroupEditorContext context_;
-    tbackupgroup workingitems_;
+    ItemListModel *lines_;
     int inititem = -1;
     bool changed_ = false;
     bool runningitem_ = false;
     bool timerdone_ = false;
-    quint64 lastlinekey_ = 0;
 };
 
 } // namespace tessel::dialogs

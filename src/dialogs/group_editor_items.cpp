@@ -24,42 +24,9 @@
 
 namespace tessel::dialogs {
 
-namespace {
-
-constexpr int kLineKeyRole = Qt::UserRole + 1;
-
-} // namespace
-
-void Teditform::AppendLine(const titemrecord &item)
+void Teditform::AppendAndSelect(const titemrecord &item)
 {
-    const int ordinal = itemslb->count() + 1;
-    itemslb->addItem(QString());
-    itemslb->item(ordinal - 1)->setData(kLineKeyRole, ++lastlinekey_);
-    SetLine(ordinal - 1, ordinal, item);
-}
-
-void Teditform::SetLine(int row, int ordinal, const titemrecord &item)
-{
-    QListWidgetItem *line = itemslb->item(row);
-    line->setText(ItemLineText(ordinal, item));
-    // The columns may cut a long path short; the whole of it is a pointer's rest away.
-    line->setToolTip(ItemColumnsDelegate::LineToolTip(item));
-    itemslb->setChecked(row, item.itemenabled);
-}
-
-quint64 Teditform::LineKey(int row) const
-{
-    const QListWidgetItem *line = itemslb->item(row);
-    return line ? line->data(kLineKeyRole).toULongLong() : 0;
-}
-
-int Teditform::RowOfLineKey(quint64 key) const
-{
-    for (int row = 0; key != 0 && row < itemslb->count(); ++row) {
-        if (LineKey(row) == key)
-            return row;
-    }
-    return -1;
+    itemslb->setCurrentRow(lines_->Append(item));
 }
 
 void Teditform::addbuttonClick()
@@ -77,20 +44,20 @@ void Teditform::EditItem(bool editmode)
     if (RefusedDuringRun())
         return;
     ProgramState &state = *context_.state;
-    if (editmode && workingitems_.empty()) {
+    if (editmode && lines_->Items().empty()) {
         ShowInformation(QStringLiteral("No item to edit"));
         return;
     }
     const int row = itemslb->currentRow();
     if (editmode && row < 0)
         return;
-    const quint64 key = editmode ? LineKey(row) : 0;
+    const quint64 key = editmode ? lines_->KeyOfRow(row) : 0;
 
     Tedititemform itemform(state.documentsfolder, false, this);
     SetWindowFontSize(&itemform, state.mainfontsize);
-    itemform.SetWorkingItems(&workingitems_);
+    itemform.SetWorkingItems(&lines_->Items());
     if (editmode) {
-        itemform.Fill(workingitems_[static_cast<std::size_t>(row)]);
+        itemform.Fill(lines_->Items()[static_cast<std::size_t>(row)]);
         itemform.copybutton->setEnabled(false);
         itemform.advancedoptionscb->setChecked(state.showadvancedoptions);
     } else {
@@ -106,15 +73,11 @@ void Teditform::EditItem(bool editmode)
         ShowInformation(PropagationNeedsFolderWarning());
     state.showadvancedoptions = itemform.advancedoptionscb->isChecked();
     // The edited line, wherever it stands now; should it be gone, the item is kept as a new line.
-    const int edited = editmode ? RowOfLineKey(key) : -1;
-    if (edited >= 0) {
-        workingitems_[static_cast<std::size_t>(edited)] = built.record;
-        SetLine(edited, edited + 1, built.record);
-    } else {
-        workingitems_.push_back(built.record);
-        AppendLine(built.record);
-        itemslb->setCurrentRow(itemslb->count() - 1);
-    }
+    const int edited = editmode ? lines_->RowOfKey(key) : -1;
+    if (edited >= 0)
+        lines_->Replace(edited, built.record);
+    else
+        AppendAndSelect(built.record);
     itemslb->SetHorizontalScrollBar();
 }
 
@@ -123,7 +86,7 @@ void Teditform::deletebuttonClick()
     if (RefusedDuringRun())
         return;
     const int row = itemslb->currentRow();
-    if (workingitems_.empty() || row < 0)
+    if (lines_->Items().empty() || row < 0)
         return;
     if (AskVerify(QStringLiteral("Are you sure you want to delete this backup item?")))
         deleteitem(row);
@@ -131,25 +94,13 @@ void Teditform::deletebuttonClick()
 
 void Teditform::deleteitem(int row)
 {
-    if (row < 0 || static_cast<std::size_t>(row) >= workingitems_.size())
+    if (row < 0 || row >= lines_->rowCount())
         return;
-    workingitems_.erase(workingitems_.begin() + row);
-    delete itemslb->takeItem(row);
+    lines_->Remove(row);
     if (itemslb->count() > 0)
         itemslb->setCurrentRow(qMin(row, itemslb->count() - 1));
     else
         itemslb->setCurrentRow(-1);
-}
-
-void Teditform::SwapLines(int first, int second)
-{
-    std::swap(workingitems_[static_cast<std::size_t>(first)],
-              workingitems_[static_cast<std::size_t>(second)]);
-    // The lines trade places whole: text, check mark, tooltip and key go with them.
-    const int low = qMin(first, second);
-    const int high = qMax(first, second);
-    QListWidgetItem *lower = itemslb->takeItem(high);
-    itemslb->insertItem(low, lower);
 }
 
 void Teditform::UpDownClick(bool up)
@@ -162,8 +113,7 @@ void Teditform::UpDownClick(bool up)
     const int other = up ? row - 1 : row + 1;
     if (other < 0 || other >= itemslb->count())
         return;
-    SwapLines(row, other);
-    itemslb->viewport()->update();
+    lines_->Swap(row, other);
     itemslb->setCurrentRow(other);
 }
 
@@ -174,7 +124,7 @@ void Teditform::MoveOrCopyClick(bool copying)
     ProgramState &state = *context_.state;
     if (state.groupcount == 0 || itemslb->currentRow() < 0)
         return;
-    const quint64 key = LineKey(itemslb->currentRow());
+    const quint64 key = lines_->KeyOfRow(itemslb->currentRow());
     if (state.groupcount < 2) {
         ShowInformation(QStringLiteral("No other groups."));
         return;
@@ -188,10 +138,10 @@ void Teditform::MoveOrCopyClick(bool copying)
     if (moveform.exec() != QDialog::Accepted)
         return;
     const int target = moveform.ChosenGroup();
-    const int row = RowOfLineKey(key);
+    const int row = lines_->RowOfKey(key);
     if (target < 0 || target >= state.groupcount || row < 0)
         return;
-    state.groups[static_cast<std::size_t>(target)].push_back(workingitems_[static_cast<std::size_t>(row)]);
+    state.groups[static_cast<std::size_t>(target)].push_back(lines_->Items()[static_cast<std::size_t>(row)]);
     if (!copying)
         deleteitem(row);
 }
@@ -203,11 +153,9 @@ void Teditform::Duplicateitem1Click()
     const int row = itemslb->currentRow();
     if (row < 0)
         return;
-    titemrecord copy = workingitems_[static_cast<std::size_t>(row)];
-    copy.title = duplicatename(copy.title, workingitems_);
-    workingitems_.push_back(copy);
-    AppendLine(copy);
-    itemslb->setCurrentRow(itemslb->count() - 1);
+    titemrecord copy = lines_->Items()[static_cast<std::size_t>(row)];
+    copy.title = duplicatename(copy.title, lines_->Items());
+    AppendAndSelect(copy);
 }
 
 void Teditform::copysyncsettingsbuttonClick()
@@ -223,8 +171,7 @@ void Teditform::copysyncsettingsbuttonClick()
                                   "(synchronization) settings of the first item to all the items in this "
                                   "group?")))
         return;
-    for (std::size_t i = 1; i < workingitems_.size(); ++i)
-        workingitems_[i].propagatedeletions = workingitems_.front().propagatedeletions;
+    lines_->CopyFirstPropagationToAll();
     ShowInformation(QStringLiteral("Synchronization settings have been copied."));
 }
 
@@ -241,10 +188,11 @@ void Teditform::Runthisbackupitemnow1Click(int tag)
         runningitem_ = false;
         stopbutton->hide();
     });
-    titemrecord &item = workingitems_[static_cast<std::size_t>(row)];
+    titemrecord &item = lines_->Item(row);
     context_.runitem(item, tag == 2, tag == 3);
     if (item.propagatedeletions == propagateonce)
         item.propagatedeletions = nopropagate;
+    lines_->ItemChanged(row);
 }
 
 void Teditform::Previewthisbackupitem1Click()
@@ -263,12 +211,11 @@ void Teditform::Previewthisbackupitem1Click()
             runningitem_ = false;
             stopbutton->hide();
         });
-        plan = context_.previewitem(workingitems_[static_cast<std::size_t>(row)]);
+        plan = context_.previewitem(lines_->Item(row));
     }
     if (!plan)
         return;
-    const QString what = QStringLiteral("backup item \"") +
-                         workingitems_[static_cast<std::size_t>(row)].title + QLatin1Char('"');
+    const QString what = QStringLiteral("backup item \"") + lines_->Item(row).title + QLatin1Char('"');
     if (ShowPreview(this, what, std::move(*plan), context_.state ? context_.state->mainfontsize : 0) &&
         itemslb->currentRow() == row)
         Runthisbackupitemnow1Click(1);
@@ -279,7 +226,7 @@ void Teditform::Backuptoarchive1Click()
     const int row = itemslb->currentRow();
     if (row < 0)
         return;
-    engine::backuptoarchiveitemClick(workingitems_[static_cast<std::size_t>(row)]);
+    engine::backuptoarchiveitemClick(lines_->Item(row));
 }
 
 } // namespace tessel::dialogs

@@ -36,42 +36,39 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        const QListWidgetItem *line = Line();
-        if (!line)
+        if (!isValid())
             return {};
         if (t == QAccessible::Name)
-            return line->text();
+            return list_->lineText(row_);
         if (t == QAccessible::Description)
-            return line->toolTip();
+            return Line().data(Qt::ToolTipRole).toString();
         return {};
     }
     void setText(QAccessible::Text, const QString &) override {}
 
     QRect rect() const override
     {
-        const QListWidgetItem *line = Line();
-        if (!line)
+        if (!isValid())
             return {};
-        const QRect place = list_->visualItemRect(line);
+        const QRect place = list_->rowRect(row_);
         return QRect(list_->viewport()->mapToGlobal(place.topLeft()), place.size());
     }
     QAccessible::Role role() const override { return QAccessible::CheckBox; }
     QAccessible::State state() const override
     {
         QAccessible::State state;
-        const QListWidgetItem *line = Line();
-        if (!line) {
+        if (!isValid()) {
             state.invalid = true;
             return state;
         }
         state.focusable = true;
         state.selectable = true;
         state.checkable = true;
-        state.checked = line->checkState() == Qt::Checked;
-        state.selected = line->isSelected();
+        state.checked = list_->isChecked(row_);
+        state.selected = list_->selectionModel() && list_->selectionModel()->isSelected(Line());
         state.focused = list_->hasFocus() && list_->currentRow() == row_;
         state.disabled = !list_->isEnabled();
-        if (!list_->viewport()->rect().intersects(list_->visualItemRect(line)))
+        if (!list_->viewport()->rect().intersects(list_->rowRect(row_)))
             state.offscreen = true;
         return state;
     }
@@ -98,7 +95,10 @@ public:
     const TMyCheckListBox *List() const { return list_; }
 
 private:
-    QListWidgetItem *Line() const { return isValid() ? list_->item(row_) : nullptr; }
+    QModelIndex Line() const
+    {
+        return isValid() ? list_->model()->index(row_, 0, list_->rootIndex()) : QModelIndex();
+    }
 
     QPointer<TMyCheckListBox> list_;
     int row_;
@@ -112,13 +112,7 @@ public:
     explicit CheckListAccessible(TMyCheckListBox *list)
         : QAccessibleWidget(list, QAccessible::List)
     {
-        QAbstractItemModel *model = list->model();
-        const auto forget = [this] { ForgetLines(); };
-        watchers_ << QObject::connect(model, &QAbstractItemModel::rowsInserted, forget)
-                  << QObject::connect(model, &QAbstractItemModel::rowsRemoved, forget)
-                  << QObject::connect(model, &QAbstractItemModel::rowsMoved, forget)
-                  << QObject::connect(model, &QAbstractItemModel::modelReset, forget)
-                  << QObject::connect(model, &QAbstractItemModel::layoutChanged, forget);
+        watchers_ << QObject::connect(list, &TMyCheckListBox::linesChanged, list, [this] { ForgetLines(); });
         // A mark set or cleared is told to the listener at once, as a check box's would be.
         watchers_ << QObject::connect(list, &TMyCheckListBox::checkChanged, list, [list](int row, bool) {
             QAccessible::State changed;
@@ -157,7 +151,7 @@ public:
         if (!List())
             return nullptr;
         const QPoint inside = List()->viewport()->mapFromGlobal(QPoint(x, y));
-        const int row = List()->row(List()->itemAt(inside));
+        const int row = List()->rowAt(inside);
         return row >= 0 ? child(row) : nullptr;
     }
     QAccessibleInterface *focusChild() const override

@@ -70,59 +70,93 @@ QSize CheckListItemDelegate::sizeHint(const QStyleOptionViewItem &option, const 
 }
 
 TMyCheckListBox::TMyCheckListBox(QWidget *parent)
-    : QListWidget(parent)
+    : QListView(parent)
 {
     InstallCheckListAccessibility();
     setItemDelegate(new CheckListItemDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    connect(model(), &QAbstractItemModel::dataChanged, this,
+}
+
+void TMyCheckListBox::setModel(QAbstractItemModel *lines)
+{
+    for (const QMetaObject::Connection &watcher : std::as_const(modelWatchers_))
+        disconnect(watcher);
+    modelWatchers_.clear();
+    QListView::setModel(lines);
+    if (lines) {
+        modelWatchers_ << connect(
+            lines, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
                 if (!roles.isEmpty() && !roles.contains(Qt::CheckStateRole))
                     return;
                 for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
                     emit checkChanged(row, isChecked(row));
             });
+        const auto changed = [this] { emit linesChanged(); };
+        modelWatchers_ << connect(lines, &QAbstractItemModel::rowsInserted, this, changed)
+                       << connect(lines, &QAbstractItemModel::rowsRemoved, this, changed)
+                       << connect(lines, &QAbstractItemModel::rowsMoved, this, changed)
+                       << connect(lines, &QAbstractItemModel::modelReset, this, changed)
+                       << connect(lines, &QAbstractItemModel::layoutChanged, this, changed);
+    }
+    emit linesChanged();
 }
 
-namespace {
-
-QListWidgetItem *CheckableLine(const QString &text)
+int TMyCheckListBox::count() const
 {
-    auto *line = new QListWidgetItem(text);
-    line->setFlags(line->flags() | Qt::ItemIsUserCheckable);
-    line->setCheckState(Qt::Unchecked);
-    return line;
+    return model() ? model()->rowCount(rootIndex()) : 0;
 }
 
-} // namespace
-
-void TMyCheckListBox::addItem(const QString &text)
+QString TMyCheckListBox::lineText(int row) const
 {
-    QListWidget::addItem(CheckableLine(text));
+    return row >= 0 && row < count() ? model()->index(row, 0, rootIndex()).data(Qt::DisplayRole).toString()
+                                     : QString();
 }
 
-void TMyCheckListBox::insertItem(int row, const QString &text)
+QString TMyCheckListBox::lineToolTip(int row) const
 {
-    QListWidget::insertItem(row, CheckableLine(text));
-}
-
-void TMyCheckListBox::addItems(const QStringList &texts)
-{
-    for (const QString &text : texts)
-        addItem(text);
+    return row >= 0 && row < count() ? model()->index(row, 0, rootIndex()).data(Qt::ToolTipRole).toString()
+                                     : QString();
 }
 
 bool TMyCheckListBox::isChecked(int row) const
 {
-    const QListWidgetItem *line = item(row);
-    return line && line->checkState() == Qt::Checked;
+    if (row < 0 || row >= count())
+        return false;
+    return model()->index(row, 0, rootIndex()).data(Qt::CheckStateRole).toInt() == Qt::Checked;
 }
 
 void TMyCheckListBox::setChecked(int row, bool checked)
 {
-    if (QListWidgetItem *line = item(row))
-        line->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    if (row >= 0 && row < count())
+        model()->setData(model()->index(row, 0, rootIndex()), checked ? Qt::Checked : Qt::Unchecked,
+                         Qt::CheckStateRole);
+}
+
+int TMyCheckListBox::currentRow() const
+{
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+void TMyCheckListBox::setCurrentRow(int row)
+{
+    if (!selectionModel())
+        return;
+    const QModelIndex line = row >= 0 && row < count() ? model()->index(row, 0, rootIndex()) : QModelIndex();
+    selectionModel()->setCurrentIndex(line, QItemSelectionModel::ClearAndSelect);
+}
+
+int TMyCheckListBox::rowAt(const QPoint &point) const
+{
+    const QModelIndex line = indexAt(point);
+    return line.isValid() ? line.row() : -1;
+}
+
+QRect TMyCheckListBox::rowRect(int row) const
+{
+    return row >= 0 && row < count() ? visualRect(model()->index(row, 0, rootIndex())) : QRect();
 }
 
 void TMyCheckListBox::setItemHeight(int height)
@@ -136,7 +170,7 @@ void TMyCheckListBox::SetHorizontalScrollBar()
     const QFontMetrics metrics(font());
     int widest = 0;
     for (int row = 0; row < count(); ++row)
-        widest = qMax(widest, metrics.horizontalAdvance(item(row)->text()));
+        widest = qMax(widest, metrics.horizontalAdvance(lineText(row)));
     horizontalExtent_ = widest + kExtentMargin;
     doItemsLayout();
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QListWidget>
+#include <QListView>
 #include <QStyledItemDelegate>
 
-// The check list box of the group list and the group editor: one check mark per line, lines of a
-// fixed height (19 pixels until the owner sets its own), and a sideways scroll extent that fits the
-// widest line. The check mark means what the owner says (a group to back up, an enabled item).
+// The check list box of the group list and the group editor: a view of a list model whose lines carry a
+// check mark (Qt::CheckStateRole), one line per row, lines of a fixed height (19 pixels until the owner
+// sets its own), and a sideways scroll extent that fits the widest line. The model holds the lines and
+// their marks; the mark means what the model says (a group to back up, an enabled item).
 namespace tessel::widgets {
 
 class TMyCheckListBox;
@@ -32,7 +33,7 @@ private:
     TMyCheckListBox *list_;
 };
 
-class TMyCheckListBox : public QListWidget
+class TMyCheckListBox : public QListView
 {
     Q_OBJECT
 public:
@@ -40,16 +41,20 @@ public:
 
     explicit TMyCheckListBox(QWidget *parent = nullptr);
 
-    using QListWidget::addItem;
-    using QListWidget::insertItem;
-    // Adds or inserts a line with an empty check box.
-    void addItem(const QString &text);
-    void addItems(const QStringList &texts);
-    void insertItem(int row, const QString &text);
+    void setModel(QAbstractItemModel *model) override;
 
+    // The model's rows, read and changed by row number; rows outside the list are ignored.
+    int count() const;
+    QString lineText(int row) const;
+    QString lineToolTip(int row) const;
     bool isChecked(int row) const;
-    // Rows outside the list are ignored.
     void setChecked(int row, bool checked);
+    // The current line, -1 for none; setting -1 clears the current line and the selection.
+    int currentRow() const;
+    void setCurrentRow(int row);
+    // The row under a point of the viewport, -1 for none, and the place of a row in the viewport.
+    int rowAt(const QPoint &point) const;
+    QRect rowRect(int row) const;
 
     int itemHeight() const { return itemHeight_; }
     void setItemHeight(int height);
@@ -60,10 +65,13 @@ public:
     int horizontalExtent() const { return horizontalExtent_; }
 
 signals:
-    // The user (or code) changed the check mark of a line.
+    // The check mark of a line changed (by the user, a screen reader or the model's owner).
     void checkChanged(int row, bool checked);
+    // Lines came, went, moved, or the model was replaced: a row number may stand for another line now.
+    void linesChanged();
 
 private:
+    QList<QMetaObject::Connection> modelWatchers_;
     int itemHeight_ = kDefaultItemHeight;
     int horizontalExtent_ = 0;
 };

@@ -1,3 +1,4 @@
+#include "app/group_list_model.h"
 #include "app/main_window.h"
 
 #include "prepared_data_folder.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -81,7 +83,7 @@ QStringList Rows(const TForm1 &form)
 {
     QStringList rows;
     for (int row = 0; row < form.groupslb->count(); ++row)
-        rows << form.groupslb->item(row)->text() + (form.groupslb->isChecked(row) ? " [x]" : "");
+        rows << form.groupslb->lineText(row) + (form.groupslb->isChecked(row) ? " [x]" : "");
     return rows;
 }
 
@@ -173,10 +175,10 @@ TEST_F(MainWindowEditing, EditKeepsTheRowCheckAndCancelChangesNothing)
         QTest::keyClick(editor.itemslb, Qt::Key_Escape);
     });
     // A double click on the row edits it too.
-    emit form.groupslb->itemDoubleClicked(form.groupslb->item(1));
+    emit form.groupslb->doubleClicked(form.groupslb->model()->index(1, 0));
     EXPECT_TRUE(opened);
     EXPECT_EQ(form.state().groups[1], before);
-    EXPECT_EQ(form.groupslb->item(1)->text(), u"Documents");
+    EXPECT_EQ(form.groupslb->lineText(1), u"Documents");
 }
 
 TEST_F(MainWindowEditing, DeleteAsksAndSelectsTheSameOrLastRow)
@@ -213,16 +215,15 @@ TEST_F(MainWindowEditing, DeleteAsksAndSelectsTheSameOrLastRow)
         EXPECT_EQ(messages_.shown.empty() ? QString() : messages_.shown[0].message,
                   QString::fromUtf8(c.message));
         for (int g = 0; g < form.groupslb->count(); ++g)
-            EXPECT_EQ(form.state().groups[static_cast<std::size_t>(g)][0].title,
-                      form.groupslb->item(g)->text());
+            EXPECT_EQ(form.state().groups[static_cast<std::size_t>(g)][0].title, form.groupslb->lineText(g));
     }
     // Deleting the only ordinary group leaves the registry entry selected.
     DataFolder folder(Settings("01", Group(1, "Only", {})));
     TForm1 form({});
     form.groupslb->setCurrentRow(1);
     messages_.AnswerNext(true);
-    form.PopupMenu1->show();
-    form.deletegroupitem->trigger();
+    form.menus().PopupMenu1->show();
+    form.menus().deletegroupitem->trigger();
     EXPECT_EQ(Rows(form), (QStringList{"System Registry"}));
     EXPECT_EQ(form.groupslb->currentRow(), 0);
     EXPECT_EQ(messages_.asked.back().message, u"Are you sure you want to delete this backup group?");
@@ -267,8 +268,7 @@ TEST_F(MainWindowEditing, ArrowsMoveGroupsButNeverPastTheRegistryEntry)
         EXPECT_EQ(form.itemlabel->text(), QString::fromUtf8(c.itemlabel));
         EXPECT_EQ(form.numfileslabel->text(), QString::fromUtf8(c.numfileslabel));
         for (int g = 0; g < form.groupslb->count(); ++g)
-            EXPECT_EQ(form.state().groups[static_cast<std::size_t>(g)][0].title,
-                      form.groupslb->item(g)->text());
+            EXPECT_EQ(form.state().groups[static_cast<std::size_t>(g)][0].title, form.groupslb->lineText(g));
     }
 }
 
@@ -282,15 +282,15 @@ TEST_F(MainWindowEditing, EveryGroupChangingCommandOnlyBeepsDuringARun)
     form.runstate().backingup = true;
     form.addbutton->click();
     form.editbutton->click();
-    form.Editbackupgroup1->trigger();
+    form.menus().Editbackupgroup1->trigger();
     form.deletebutton->click();
     form.UpDown1Up->click();
     form.UpDown1Down->click();
-    form.Importsettings1->trigger();
+    form.menus().Importsettings1->trigger();
     form.groupslb->setCurrentRow(0);
     form.editbutton->click(); // the registry entry
     form.runstate().backingup = false;
-    EXPECT_EQ(form.BeepCount(), 8);
+    EXPECT_EQ(form.runView().BeepCount(), 8);
     EXPECT_EQ(Rows(form), before);
     EXPECT_TRUE(messages_.asked.empty());
     EXPECT_TRUE(choosers_.requests.empty());
@@ -313,9 +313,9 @@ TEST_F(MainWindowEditing, CommandsBehindAnOpenEditorOnlyBeepAndOkWritesItsOwnGro
         {"Edit", [](TForm1 &form) { test::PressAsAssistiveTool(form.editbutton); }},
         {"Backup", [](TForm1 &form) { test::PressAsAssistiveTool(form.backupbutton); }},
         {"Quit", [](TForm1 &form) { test::PressAsAssistiveTool(form.quitbutton); }},
-        {"Import settings", [](TForm1 &form) { form.Importsettings1->trigger(); }},
-        {"the group menu's Delete", [](TForm1 &form) { form.deletegroupitem->trigger(); }},
-        {"Run this backup group now", [](TForm1 &form) { form.Runthisbackupgroupnow1->trigger(); }},
+        {"Import settings", [](TForm1 &form) { form.menus().Importsettings1->trigger(); }},
+        {"the group menu's Delete", [](TForm1 &form) { form.menus().deletegroupitem->trigger(); }},
+        {"Run this backup group now", [](TForm1 &form) { form.menus().Runthisbackupgroupnow1->trigger(); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -326,10 +326,10 @@ TEST_F(MainWindowEditing, CommandsBehindAnOpenEditorOnlyBeepAndOkWritesItsOwnGro
         const QStringList before = Rows(form);
         bool closed = false;
         test::WhenModal<dialogs::Teditform>([&](dialogs::Teditform &editor) {
-            const int beeps = form.BeepCount();
+            const int beeps = form.runView().BeepCount();
             messages_.AnswerNext(true); // a question asked all the same would be answered Yes
             c.command(form);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return form.BeepCount() == beeps + 1; }, 3000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return form.runView().BeepCount() == beeps + 1; }, 3000));
             EXPECT_EQ(Rows(form), before);
             EXPECT_TRUE(form.isVisible());
             EXPECT_EQ(QApplication::activeModalWidget(), &editor);
@@ -354,13 +354,13 @@ TEST_F(MainWindowEditing, AnEditGoesBackToItsOwnGroupWhereverItStands)
 {
     DataFolder folder(ThreeGroups());
     TForm1 form({});
-    const quint64 docs = form.GroupKeyOfRow(1);
+    const quint64 docs = form.groupList().KeyOfRow(1);
     ASSERT_NE(docs, 0u);
-    EXPECT_EQ(form.GroupKeyOfRow(1), docs);
-    EXPECT_NE(form.GroupKeyOfRow(2), docs);
+    EXPECT_EQ(form.groupList().KeyOfRow(1), docs);
+    EXPECT_NE(form.groupList().KeyOfRow(2), docs);
     form.groupslb->setCurrentRow(1);
     form.UpDown1Down->click();
-    ASSERT_EQ(form.RowOfGroupKey(docs), 2);
+    ASSERT_EQ(form.groupList().RowOfKey(docs), 2);
 
     titemrecord title;
     title.title = QStringLiteral("Docs edited");
@@ -371,7 +371,7 @@ TEST_F(MainWindowEditing, AnEditGoesBackToItsOwnGroupWhereverItStands)
 
     messages_.AnswerNext(true);
     form.deletebutton->click(); // Docs edited, the selected row
-    ASSERT_EQ(form.RowOfGroupKey(docs), -1);
+    ASSERT_EQ(form.groupList().RowOfKey(docs), -1);
     title.title = QStringLiteral("Docs again");
     form.CommitEditedGroup(docs, {title});
     EXPECT_EQ(Rows(form), (QStringList{"System Registry", "Photos [x]", "Docs again"}));
@@ -444,7 +444,7 @@ TEST_F(MainWindowEditing, RegistryEntryIsEditedInTheItemEditorsRegistryMode)
         itemform.Edit2->setText(QStringLiteral("/elsewhere"));
         itemform.cancelbutton->click();
     });
-    form.Editbackupgroup1->trigger();
+    form.menus().Editbackupgroup1->trigger();
     EXPECT_EQ(form.state().groups[0][0], before);
 }
 
@@ -454,7 +454,7 @@ TEST_F(MainWindowEditing, OptionsWindowChangesTheFlagsOnlyOnOk)
     auto window = std::make_unique<TForm1>(QStringList());
     TForm1 &form = *window;
     QStringList tools;
-    for (const QAction *action : form.ools1->actions())
+    for (const QAction *action : form.menus().ools1->actions())
         tools << (action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(tools, (QStringList{"Options", "-", "Export settings", "Import settings"}));
     struct Case
@@ -486,7 +486,7 @@ TEST_F(MainWindowEditing, OptionsWindowChangesTheFlagsOnlyOnOk)
             options.mirrorversionoptions->linkcb->click();
             (c.ok ? options.okbutton : options.cancelbutton)->click();
         });
-        form.Options1->trigger();
+        form.menus().Options1->trigger();
         EXPECT_EQ(form.state().showadvancedoptions, c.advanced);
         EXPECT_EQ(form.state().verboselogging, c.verbose);
         EXPECT_EQ(form.state().notifyonfailure, c.notify);
@@ -513,9 +513,9 @@ TEST_F(MainWindowEditing, ControlsCanBeReachedAndReadOut)
         return QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
     };
     EXPECT_EQ(spoken(form.quitbutton), u"Quit");
-    form.SetQuitCaption(QStringLiteral("&Stop"));
+    form.runView().SetQuitCaption(QStringLiteral("&Stop"));
     EXPECT_EQ(spoken(form.quitbutton), u"Stop");
-    form.SetQuitCaption(QStringLiteral("&Quit"));
+    form.runView().SetQuitCaption(QStringLiteral("&Quit"));
     form.pausebutton->setText(QStringLiteral("&Resume"));
     EXPECT_EQ(spoken(form.pausebutton), u"Resume");
     form.pausebutton->setText(QStringLiteral("&Pause"));
@@ -525,16 +525,16 @@ TEST_F(MainWindowEditing, ControlsCanBeReachedAndReadOut)
                                        form.quitbutton,   form.UpDown1Up, form.UpDown1Down};
     EXPECT_EQ(order, expected);
     QStringList menu;
-    for (const QAction *action : form.PopupMenu1->actions())
+    for (const QAction *action : form.menus().PopupMenu1->actions())
         menu << (action->isSeparator() ? QStringLiteral("-") : action->text());
     // The menu key opens the group menu for the selected row.
     form.groupslb->setCurrentRow(1);
     QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(0, 0),
                                    form.groupslb->mapToGlobal(QPoint(0, 0)));
     QApplication::sendEvent(form.groupslb, &fromKeyboard);
-    EXPECT_TRUE(form.PopupMenu1->isVisible());
-    EXPECT_TRUE(form.Runthisbackupgroupnowwithsynch1->isVisible());
-    form.PopupMenu1->hide();
+    EXPECT_TRUE(form.menus().PopupMenu1->isVisible());
+    EXPECT_TRUE(form.menus().Runthisbackupgroupnowwithsynch1->isVisible());
+    form.menus().PopupMenu1->hide();
     EXPECT_EQ(menu,
               (QStringList{"Edit backup group", "-", "Run this backup group now", "Preview this backup group",
                            "-", "Run this backup group now, with synchronizing", "-",

@@ -58,7 +58,7 @@ TEST_F(MainWindowHelp, HelpMenuHoldsHelpAndAbout)
     ASSERT_FALSE(menus.isEmpty());
     EXPECT_EQ(menus.last()->text(), "&Help");
     QStringList entries;
-    for (QAction *entry : window.Help1->actions())
+    for (QAction *entry : window.menus().Help1->actions())
         entries << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
     EXPECT_EQ(entries, QStringList({"Help", "-", "About"}));
 }
@@ -84,7 +84,7 @@ TEST_F(MainWindowHelp, F1OpensHelpFromAnywhereAndShiftF1DoesNot)
     EXPECT_TRUE(messages.shown.empty());
 
     // Again while it is open: the same window comes forward.
-    window.Help2->trigger();
+    window.menus().Help2->trigger();
     EXPECT_EQ(window.kxHelpDialog1->HelpDialog(), help);
     help->close();
 }
@@ -131,7 +131,7 @@ TEST_F(MainWindowHelp, AboutShowsTheProgramAndItsDataFolder)
         folder = about->pathedit->text();
         about->OKButton->click();
     });
-    window.About1->trigger();
+    window.menus().About1->trigger();
     EXPECT_EQ(product, "Quorlan's Tessel Backup 1.85");
     EXPECT_EQ(folder, window.state().datafilename.left(window.state().datafilename.lastIndexOf('/') + 1));
     EXPECT_TRUE(folder.endsWith('/'));

@@ -86,15 +86,15 @@ TEST_F(MainWindowHistory, WindowRunsAreRecordedAndEachRowTellsItsLastRun)
     test::PreparedDataFolder folder(Settings());
     TForm1 form({});
     form.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.groupslb->item(1)->toolTip().isEmpty(); }, 5000));
-    EXPECT_EQ(form.groupslb->item(1)->toolTip(), QStringLiteral("No run of this group is recorded yet."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.groupslb->lineToolTip(1).isEmpty(); }, 5000));
+    EXPECT_EQ(form.groupslb->lineToolTip(1), QStringLiteral("No run of this group is recorded yet."));
 
     form.groupslb->setChecked(1, true);
     form.groupslb->setChecked(2, true);
     test::ModalWindowCloser closer;
     form.backupbutton->click();
     form.groupslb->setCurrentRow(1);
-    form.Runthisbackupgroupnow1->trigger();
+    form.menus().Runthisbackupgroupnow1->trigger();
 
     const std::vector<log::RunRecord> history = History(form);
     ASSERT_EQ(history.size(), 2u);
@@ -109,14 +109,14 @@ TEST_F(MainWindowHistory, WindowRunsAreRecordedAndEachRowTellsItsLastRun)
     EXPECT_EQ(history[1].exitstatus, 0);
 
     // The rows follow at once, also after a group moved.
-    const QString docsTip = form.groupslb->item(1)->toolTip();
+    const QString docsTip = form.groupslb->lineToolTip(1);
     EXPECT_TRUE(docsTip.startsWith(QStringLiteral("Last run: "))) << docsTip.toStdString();
     EXPECT_TRUE(docsTip.endsWith(QStringLiteral(" from the window: 1 file copied, 0 skipped, 0 failed.")))
         << docsTip.toStdString();
-    EXPECT_TRUE(form.groupslb->item(2)->toolTip().endsWith(QStringLiteral("1 folder failed.")));
+    EXPECT_TRUE(form.groupslb->lineToolTip(2).endsWith(QStringLiteral("1 folder failed.")));
     form.UpDown1Click(false);
-    EXPECT_EQ(form.groupslb->item(2)->text(), QStringLiteral("Docs"));
-    EXPECT_EQ(form.groupslb->item(2)->toolTip(), docsTip);
+    EXPECT_EQ(form.groupslb->lineText(2), QStringLiteral("Docs"));
+    EXPECT_EQ(form.groupslb->lineToolTip(2), docsTip);
 }
 
 TEST_F(MainWindowHistory, AnUnattendedRunIsRecordedAndToldToTheDesktop)
@@ -190,8 +190,8 @@ TEST_F(MainWindowHistory, WhatHappenedWhileTheWindowWasClosedIsToldOnce)
         TForm1 form({});
         PrepareTroubleWhileClosed(form.state().logfilename);
         form.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form.whileclosednotice != nullptr; }, 5000));
-        QMessageBox *notice = form.whileclosednotice;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.history().whileclosednotice != nullptr; }, 5000));
+        QMessageBox *notice = form.history().whileclosednotice;
         EXPECT_FALSE(notice->isModal()) << "the window works while the notice is open";
         EXPECT_TRUE(notice->informativeText().startsWith(QStringLiteral("The timer's run of \"Broken\" on ")))
             << notice->informativeText().toStdString();
@@ -216,7 +216,7 @@ TEST_F(MainWindowHistory, WhatHappenedWhileTheWindowWasClosedIsToldOnce)
     TForm1 again({});
     again.show();
     QTest::qWait(50);
-    EXPECT_EQ(again.whileclosednotice, nullptr);
+    EXPECT_EQ(again.history().whileclosednotice, nullptr);
 }
 
 TEST_F(MainWindowHistory, AWindowOpenedForACommandLineRunTellsNothing)
@@ -229,9 +229,9 @@ TEST_F(MainWindowHistory, AWindowOpenedForACommandLineRunTellsNothing)
     form.Timer1->stop();
     form.show();
     QTest::qWait(50);
-    EXPECT_EQ(form.whileclosednotice, nullptr);
+    EXPECT_EQ(form.history().whileclosednotice, nullptr);
     // Its tooltips still tell the last runs.
-    EXPECT_TRUE(form.groupslb->item(2)->toolTip().startsWith(QStringLiteral("Last run: ")));
+    EXPECT_TRUE(form.groupslb->lineToolTip(2).startsWith(QStringLiteral("Last run: ")));
 }
 
 } // namespace

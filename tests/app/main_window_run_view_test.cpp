@@ -32,10 +32,10 @@ protected:
     }
 };
 
-class MainWindowRunView : public ::testing::Test
+class RunViewInTheWindow : public ::testing::Test
 {
 protected:
-    MainWindowRunView()
+    RunViewInTheWindow()
     {
         SetProgramFolder(programFolder.path());
         form.show();
@@ -44,19 +44,19 @@ protected:
     TForm1 form{{}};
 };
 
-TEST_F(MainWindowRunView, LabelsTakeTheirTextWhenMessagesAreServed)
+TEST_F(RunViewInTheWindow, LabelsTakeTheirTextWhenMessagesAreServed)
 {
     const QString path = QStringLiteral("/backup/Docs/Letters/old.txt");
     form.runstate().backingup = true;
-    form.SetLabelText(RunLabel::itemlabel, QStringLiteral("Item: Docs - Letters"));
-    form.showcopying(QStringLiteral("Deleting: "));
-    form.SetLabelText(RunLabel::filelabel, QStringLiteral("..."));
-    form.ShowFilePath(path);
-    form.updatenumfileslabel(33);
+    form.runView().SetLabelText(RunLabel::itemlabel, QStringLiteral("Item: Docs - Letters"));
+    form.runView().showcopying(QStringLiteral("Deleting: "));
+    form.runView().SetLabelText(RunLabel::filelabel, QStringLiteral("..."));
+    form.runView().ShowFilePath(path);
+    form.runView().updatenumfileslabel(33);
     EXPECT_EQ(form.itemlabel->text(), QString());
     EXPECT_EQ(form.filelabel->text(), QString());
 
-    form.ProcessPendingMessages();
+    form.runView().ProcessPendingMessages();
     EXPECT_EQ(form.itemlabel->text(), QStringLiteral("Item: Docs - Letters"));
     EXPECT_EQ(form.copyinglabel->text(), QStringLiteral("Deleting: "));
     EXPECT_GE(form.copyinglabel->width(),
@@ -69,23 +69,23 @@ TEST_F(MainWindowRunView, LabelsTakeTheirTextWhenMessagesAreServed)
     const QString longPath = QStringLiteral("/backup") +
                              QStringLiteral("/a-rather-long-folder-name").repeated(40) +
                              QStringLiteral("/file.txt");
-    form.ShowFilePath(longPath);
-    form.ProcessPendingMessages();
+    form.runView().ShowFilePath(longPath);
+    form.runView().ProcessPendingMessages();
     EXPECT_TRUE(form.filelabel->text().endsWith(QLatin1String("/file.txt")));
     EXPECT_LE(form.filelabel->fontMetrics().horizontalAdvance(form.filelabel->text()),
               form.filelabel->width());
     EXPECT_EQ(form.filelabel->toolTip(), longPath);
 
     // Outside a run, a label changes at once, after anything still waiting.
-    form.SetLabelText(RunLabel::itemlabel, QStringLiteral("Item: waiting"));
+    form.runView().SetLabelText(RunLabel::itemlabel, QStringLiteral("Item: waiting"));
     form.runstate().backingup = false;
-    form.SetLabelText(RunLabel::filelabel, QString(), QString());
+    form.runView().SetLabelText(RunLabel::filelabel, QString(), QString());
     EXPECT_EQ(form.itemlabel->text(), QStringLiteral("Item: waiting"));
     EXPECT_EQ(form.filelabel->text(), QString());
     EXPECT_EQ(form.filelabel->toolTip(), QString());
 }
 
-TEST_F(MainWindowRunView, DeepDeletionLaysOutTheFileLabelOnlyWhenServed)
+TEST_F(RunViewInTheWindow, DeepDeletionLaysOutTheFileLabelOnlyWhenServed)
 {
     QTemporaryDir tree;
     const QString root = tree.path();
@@ -101,7 +101,7 @@ TEST_F(MainWindowRunView, DeepDeletionLaysOutTheFileLabelOnlyWhenServed)
     HintChanges hints(form.filelabel);
     engine::truncounters counters;
     log::BackupLog log(tree.filePath(QStringLiteral("BACKUPLOG.TXT")), false);
-    engine::FolderEngine folderEngine(counters, form, log);
+    engine::FolderEngine folderEngine(counters, form.runView(), log);
     folderEngine.SetMessageInterval(std::chrono::hours(1)); // the window is not served during the run
     form.runstate().backingup = true;
     folderEngine.process(root + QStringLiteral("/src/Docs"), root + QStringLiteral("/out"), 1, true, 2, false,
@@ -110,7 +110,7 @@ TEST_F(MainWindowRunView, DeepDeletionLaysOutTheFileLabelOnlyWhenServed)
     EXPECT_EQ(hints.count, 0);
 
     // Served once, the label takes only the newest text: the item's end cleared it after the deletions.
-    form.ProcessPendingMessages();
+    form.runView().ProcessPendingMessages();
     EXPECT_LE(hints.count, 1);
     EXPECT_EQ(form.filelabel->text(), QString());
     EXPECT_EQ(form.filelabel->toolTip(), QString());

@@ -85,7 +85,7 @@ protected:
     {
         form_->groupslb->setCurrentRow(row);
         test::WhenModal<dialogs::Tscheduleform>(choose);
-        form_->Schedulethisbackupgroup1->trigger();
+        form_->menus().Schedulethisbackupgroup1->trigger();
     }
 
     test::ScriptedMessages messages_;
@@ -136,7 +136,7 @@ TEST_F(MainWindowSchedules, AGroupATimerCouldNotPickOutByItsNameIsNotScheduled)
     Open({"My Docs", "Docs", "QuitProgram", "  "});
     for (int row : {2, 3, 4}) {
         form_->groupslb->setCurrentRow(row);
-        form_->Schedulethisbackupgroup1->trigger();
+        form_->menus().Schedulethisbackupgroup1->trigger();
     }
     ASSERT_EQ(messages_.shown.size(), 3u);
     EXPECT_EQ(
@@ -152,8 +152,8 @@ TEST_F(MainWindowSchedules, AGroupATimerCouldNotPickOutByItsNameIsNotScheduled)
     QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(0, 0),
                                    form_->groupslb->mapToGlobal(QPoint(0, 0)));
     QApplication::sendEvent(form_->groupslb, &fromKeyboard);
-    EXPECT_FALSE(form_->Schedulethisbackupgroup1->isVisible());
-    form_->PopupMenu1->hide();
+    EXPECT_FALSE(form_->menus().Schedulethisbackupgroup1->isVisible());
+    form_->menus().PopupMenu1->hide();
 }
 
 TEST_F(MainWindowSchedules, ARenamedOrDeletedGroupTakesItsTimerAlong)
@@ -171,7 +171,7 @@ TEST_F(MainWindowSchedules, ARenamedOrDeletedGroupTakesItsTimerAlong)
         editor.okbutton->click();
     });
     form_->editbutton->click();
-    ASSERT_EQ(form_->groupslb->item(1)->text(), QStringLiteral("Pictures"));
+    ASSERT_EQ(form_->groupslb->lineText(1), QStringLiteral("Pictures"));
     EXPECT_TRUE(manager_.calls.contains(QStringLiteral("DisableUnitFiles tesselbackup@Photos.timer")));
     EXPECT_TRUE(manager_.calls.contains(QStringLiteral("EnableUnitFiles tesselbackup@Pictures.timer")));
     EXPECT_EQ(schedules.Read(QStringLiteral("Pictures")).schedule, daily);

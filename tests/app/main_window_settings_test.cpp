@@ -65,7 +65,7 @@ QStringList Rows(const TForm1 &form)
 {
     QStringList rows;
     for (int row = 0; row < form.groupslb->count(); ++row)
-        rows.append(form.groupslb->item(row)->text());
+        rows.append(form.groupslb->lineText(row));
     return rows;
 }
 
@@ -104,7 +104,7 @@ TEST_F(WindowSaving, EveryCommittedEditIsOnDiskSoonWithoutClosingTheWindow)
          }},
         {"a check mark", [](TForm1 &form) { form.groupslb->setChecked(1, true); },
          [](const ProgramState &s) { return s.savedchecks == QStringLiteral("010"); }},
-        {"an option", [](TForm1 &form) { form.Low1->trigger(); },
+        {"an option", [](TForm1 &form) { form.menus().Low1->trigger(); },
          [](const ProgramState &s) { return s.lowpriority; }},
         {"a run that used up \"only once\"",
          [](TForm1 &form) {

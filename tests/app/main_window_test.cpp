@@ -71,7 +71,7 @@ TEST(MainWindow, ShowsTheSavedGroupsAndWritesThemBackOnQuit)
         ASSERT_EQ(form.groupslb->count(), 3);
         const QStringList expectedRows = {"System Registry", "My Docs", "Photos"};
         for (int row = 0; row < 3; ++row)
-            EXPECT_EQ(form.groupslb->item(row)->text(), expectedRows[row]);
+            EXPECT_EQ(form.groupslb->lineText(row), expectedRows[row]);
         // The file's marks belong to its own groups; the registry entry in front starts unchecked.
         EXPECT_FALSE(form.groupslb->isChecked(0));
         EXPECT_FALSE(form.groupslb->isChecked(1));
@@ -79,14 +79,14 @@ TEST(MainWindow, ShowsTheSavedGroupsAndWritesThemBackOnQuit)
         EXPECT_EQ(form.groupslb->currentRow(), 0);
         EXPECT_EQ(form.pos(), QPoint(30, 40));
         EXPECT_EQ(form.size(), QSize(530, 640));
-        EXPECT_TRUE(form.High1->isChecked());
+        EXPECT_TRUE(form.menus().High1->isChecked());
         EXPECT_FALSE(form.pausebutton->isVisible());
         EXPECT_EQ(form.quitbutton->text(), QStringLiteral("&Quit"));
         EXPECT_FALSE(form.state().unattendedrun);
 
         form.groupslb->setChecked(0, true);
         form.groupslb->setChecked(2, false);
-        form.Low1->trigger();
+        form.menus().Low1->trigger();
         form.move(50, 60);
         form.resize(560, 650);
         QTest::mouseClick(form.quitbutton, Qt::LeftButton);
@@ -149,7 +149,7 @@ TEST(MainWindow, StatusAreaFollowsTheListWhenResized)
         EXPECT_EQ(form.filelabel->width(), client->width() - form.filelabel->x() - 16);
         EXPECT_EQ(form.quitbutton->x() + form.quitbutton->width(), client->width() - 16);
         // The whole status area stays inside the window.
-        form.updatenumfileslabel(1234);
+        form.runView().updatenumfileslabel(1234);
         EXPECT_TRUE(form.numfileslabel->isVisible());
         EXPECT_LE(form.numfileslabel->geometry().bottom(), client->height())
             << form.numfileslabel->text().toStdString();
@@ -163,7 +163,7 @@ TEST(MainWindow, StatusWordIsShownWhole)
     form.show();
     for (const QString &word :
          {QStringLiteral("Comparing"), QStringLiteral("Copying: "), QStringLiteral("Deleting: ")}) {
-        form.showcopying(word);
+        form.runView().showcopying(word);
         EXPECT_TRUE(form.copyinglabel->isVisible());
         EXPECT_EQ(form.copyinglabel->text(), word);
         EXPECT_GE(form.copyinglabel->width(), form.copyinglabel->fontMetrics().horizontalAdvance(word));
@@ -191,17 +191,17 @@ TEST(MainWindow, GroupMenuOffersTheVariantsOnlyForOrdinaryGroups)
     QWidget *rows = form.groupslb->viewport();
     for (int row : {1, 0}) {
         SCOPED_TRACE(row);
-        const QPoint onRow = form.groupslb->visualItemRect(form.groupslb->item(row)).center();
+        const QPoint onRow = form.groupslb->rowRect(row).center();
         QTest::mouseClick(rows, Qt::RightButton, Qt::NoModifier, onRow);
         EXPECT_EQ(form.groupslb->currentRow(), row);
-        ASSERT_TRUE(form.PopupMenu1->isVisible());
+        ASSERT_TRUE(form.menus().PopupMenu1->isVisible());
         const bool ordinary = row != 0;
-        EXPECT_TRUE(form.Runthisbackupgroupnow1->isVisible());
-        EXPECT_EQ(form.N4->isVisible(), ordinary);
-        EXPECT_EQ(form.Runthisbackupgroupnowwithsynch1->isVisible(), ordinary);
-        EXPECT_EQ(form.Runthisbackupgroupnowwithtimestamp1->isVisible(), ordinary);
-        EXPECT_EQ(form.Previewthisbackupgroup1->isVisible(), ordinary);
-        form.PopupMenu1->hide();
+        EXPECT_TRUE(form.menus().Runthisbackupgroupnow1->isVisible());
+        EXPECT_EQ(form.menus().N4->isVisible(), ordinary);
+        EXPECT_EQ(form.menus().Runthisbackupgroupnowwithsynch1->isVisible(), ordinary);
+        EXPECT_EQ(form.menus().Runthisbackupgroupnowwithtimestamp1->isVisible(), ordinary);
+        EXPECT_EQ(form.menus().Previewthisbackupgroup1->isVisible(), ordinary);
+        form.menus().PopupMenu1->hide();
     }
 }
 
@@ -272,14 +272,14 @@ TEST(MainWindow, AltPPressesPauseWhileItIsShownAndOpensPriorityOtherwise)
         QTest::keyClick(&form, Qt::Key_P, Qt::AltModifier);
         ASSERT_TRUE(QTest::qWaitFor([&] { return closer.titles.size() == press + 1; }, 5000)) << press;
     }
-    EXPECT_FALSE(form.Priority1->isVisible());
+    EXPECT_FALSE(form.menus().Priority1->isVisible());
 
     form.pausebutton->hide();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(&form, Qt::Key_P, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Priority1->isVisible(); }, 5000));
-    form.Priority1->hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.menus().Priority1->isVisible(); }, 5000));
+    form.menus().Priority1->hide();
 }
 
 TEST(MainWindow, GroupPreviewChangesNothingAndItsRunButtonStartsTheRealRun)
@@ -302,7 +302,7 @@ TEST(MainWindow, GroupPreviewChangesNothingAndItsRunButtonStartsTheRealRun)
             EXPECT_FALSE(QFileInfo::exists(copy)); // the preview has written nothing
             run ? dialog->accept() : dialog->reject();
         });
-        form.Previewthisbackupgroup1->trigger();
+        form.menus().Previewthisbackupgroup1->trigger();
         const QStringList titles = answerer.titles;
         ASSERT_FALSE(summaries.isEmpty());
         EXPECT_TRUE(summaries.front().startsWith(QStringLiteral("New files to copy: 2 ")))
@@ -368,7 +368,7 @@ TEST(MainWindow, ExportWritesTheWindowsCurrentChecks)
     form.show();
     form.groupslb->setChecked(2, true);
 
-    form.Exportsettings1->trigger();
+    form.menus().Exportsettings1->trigger();
     ASSERT_EQ(choosers.requests.size(), 1u);
     EXPECT_EQ(choosers.requests[0].title, QStringLiteral("Export backup settings to folder:"));
     const QByteArray exported = folder.Read(target.path() + QStringLiteral("/Backupdata.ini"));
@@ -394,21 +394,21 @@ TEST(MainWindow, ImportReplacesTheListAndSavesTheCurrentSettingsFirst)
     QStringList rowsWhileTold;
     messages.onShow = [&](const test::ScriptedMessages::Shown &) {
         for (int row = 0; row < form.groupslb->count(); ++row)
-            rowsWhileTold << form.groupslb->item(row)->text();
+            rowsWhileTold << form.groupslb->lineText(row);
     };
 
-    form.Importsettings1->trigger();
+    form.menus().Importsettings1->trigger();
     // The list already shows the imported groups while the success message is read.
     EXPECT_EQ(rowsWhileTold, QStringList({"System Registry", "Imported"}));
     ASSERT_EQ(messages.asked.size(), 1u);
     EXPECT_TRUE(messages.asked[0].message.startsWith(QStringLiteral("Warning: By importing")));
     ASSERT_EQ(form.groupslb->count(), 2);
-    EXPECT_EQ(form.groupslb->item(0)->text(), QStringLiteral("System Registry"));
-    EXPECT_EQ(form.groupslb->item(1)->text(), QStringLiteral("Imported"));
+    EXPECT_EQ(form.groupslb->lineText(0), QStringLiteral("System Registry"));
+    EXPECT_EQ(form.groupslb->lineText(1), QStringLiteral("Imported"));
     EXPECT_FALSE(form.groupslb->isChecked(0));
     EXPECT_TRUE(form.groupslb->isChecked(1));
     EXPECT_EQ(form.groupslb->currentRow(), -1);
-    EXPECT_TRUE(form.Low1->isChecked());
+    EXPECT_TRUE(form.menus().Low1->isChecked());
     ASSERT_FALSE(messages.shown.empty());
     EXPECT_EQ(messages.shown.back().message,
               QStringLiteral("Backup settings have been successfully imported"));
@@ -436,28 +436,28 @@ TEST(MainWindow, CommandsThatChangeGroupsOrSettingsOnlyBeepDuringARun)
     for (int i = 0; i < 4; ++i)
         messages.AnswerNext(true);
 
-    form.Importsettings1->trigger();
-    form.Low1->trigger();
-    form.Clearlog1->trigger();
+    form.menus().Importsettings1->trigger();
+    form.menus().Low1->trigger();
+    form.menus().Clearlog1->trigger();
     form.Timer1Timer();
     QTest::keyClick(form.groupslb, Qt::Key_Return);
     form.groupslb->setCurrentRow(1);
-    form.Runthisbackupgroupnow1->trigger();
+    form.menus().Runthisbackupgroupnow1->trigger();
     EXPECT_FALSE(form.close());
 
     EXPECT_TRUE(choosers.requests.empty());
     EXPECT_TRUE(messages.asked.empty());
     EXPECT_TRUE(messages.shown.empty());
     ASSERT_EQ(form.groupslb->count(), 3);
-    EXPECT_EQ(form.groupslb->item(1)->text(), QStringLiteral("My Docs"));
-    EXPECT_TRUE(form.High1->isChecked());
-    EXPECT_FALSE(form.Low1->isChecked());
+    EXPECT_EQ(form.groupslb->lineText(1), QStringLiteral("My Docs"));
+    EXPECT_TRUE(form.menus().High1->isChecked());
+    EXPECT_FALSE(form.menus().Low1->isChecked());
     EXPECT_EQ(folder.Read(form.state().logfilename), "the run's first lines\r\n");
     EXPECT_TRUE(form.isVisible());
     form.runstate().backingup = false;
     // Once the run is over the same commands work again.
-    form.Low1->trigger();
-    EXPECT_TRUE(form.Low1->isChecked());
+    form.menus().Low1->trigger();
+    EXPECT_TRUE(form.menus().Low1->isChecked());
 }
 
 } // namespace

@@ -162,5 +162,31 @@ TEST(ItemEditorChoices, ComeBackFromTheRecordTheyMade)
     EXPECT_EQ(ChoicesFromRecord(item).propagation, dopropagate);
 }
 
+// The registry entry changes only what its editor lets the user change; the rest of the entry, its
+// title first, stays as it was.
+TEST(RegistryEntryFromChoices, ChangesOnlyWhatTheRegistryEditorShows)
+{
+    titemrecord entry = Item("System Registry");
+    entry.source = RegistryMarker() + QStringLiteral("/old/erunt");
+    entry.recurse = true;
+    entry.keepatmost = 4;
+    ItemEditorChoices choices = ChoicesFromRecord(entry);
+    choices.name = QStringLiteral("Renamed");
+    choices.source = QStringLiteral("/opt/erunt/ERUNT.EXE");
+    choices.dest = QStringLiteral("  /backup/registry ");
+    choices.enabled = false;
+    choices.timestamp = false;
+    choices.recurse = false;
+
+    const titemrecord made = RegistryEntryFromChoices(entry, choices);
+    EXPECT_EQ(made.title, u"System Registry");
+    EXPECT_EQ(made.source, RegistryMarker() + QStringLiteral("/opt/erunt/ERUNT.EXE"));
+    EXPECT_EQ(made.dest, u"/backup/registry");
+    EXPECT_FALSE(made.itemenabled);
+    EXPECT_FALSE(made.keeppreviousversions);
+    EXPECT_TRUE(made.recurse);
+    EXPECT_EQ(made.keepatmost, 4);
+}
+
 } // namespace
 } // namespace tessel

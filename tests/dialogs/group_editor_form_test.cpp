@@ -89,7 +89,7 @@ protected:
     {
         QStringList lines;
         for (int row = 0; row < form.itemslb->count(); ++row)
-            lines << form.itemslb->item(row)->text() + (form.itemslb->isChecked(row) ? "" : " [off]");
+            lines << form.itemslb->lineText(row) + (form.itemslb->isChecked(row) ? "" : " [off]");
         return lines;
     }
     QStringList Titles(const tbackupgroup &items) const
@@ -192,7 +192,7 @@ TEST_F(GroupEditor, NewGroupAsksForItsFirstItemAndOkChecksTheName)
     });
     form.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.itemslb->count() == 1; }, 3000));
-    EXPECT_EQ(form.itemslb->item(0)->text(),
+    EXPECT_EQ(form.itemslb->lineText(0),
               QStringLiteral("1. Home,  ") + folder_.path() + QStringLiteral(",  /backup"));
     EXPECT_TRUE(form.itemslb->isChecked(0));
     EXPECT_EQ(form.itemslb->currentRow(), 0);
@@ -671,7 +671,7 @@ TEST_F(GroupEditor, LongPathsKeepTheirEndsInSightAndTheTooltipHoldsThemWhole)
               u"  /media/anna/backup-drive/tessel/destinations/dst/a1");
 
     auto form = Existing();
-    EXPECT_EQ(form->itemslb->item(0)->toolTip(), u"Letters\nFrom: /src/Letters\nTo: /dst");
+    EXPECT_EQ(form->itemslb->lineToolTip(0), u"Letters\nFrom: /src/Letters\nTo: /dst");
     titemrecord program = Item("Sync");
     program.executefile = true;
     program.source = QStringLiteral("/usr/bin/sync");
@@ -706,7 +706,7 @@ TEST_F(GroupEditor, LinesReadOutWholeWithTheirCheckMarks)
     for (int row = 0; row < 3; ++row) {
         QAccessibleInterface *line = list->child(row);
         ASSERT_NE(line, nullptr);
-        EXPECT_EQ(line->text(QAccessible::Name), form->itemslb->item(row)->text());
+        EXPECT_EQ(line->text(QAccessible::Name), form->itemslb->lineText(row));
         EXPECT_EQ(line->role(), QAccessible::CheckBox);
         EXPECT_TRUE(line->state().checkable);
         EXPECT_EQ(static_cast<bool>(line->state().checked), form->itemslb->isChecked(row)) << row;

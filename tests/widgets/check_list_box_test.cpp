@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -11,31 +12,55 @@
 namespace tessel::widgets {
 namespace {
 
+// Lines with an empty check box each, as the program's own list models give them.
+class CheckableLines : public QStandardItemModel
+{
+public:
+    explicit CheckableLines(const QStringList &texts)
+    {
+        for (const QString &text : texts)
+            Append(text);
+    }
+    void Append(const QString &text) { insertRow(rowCount(), Line(text)); }
+    void Insert(int row, const QString &text) { insertRow(row, Line(text)); }
+
+private:
+    static QStandardItem *Line(const QString &text)
+    {
+        auto *line = new QStandardItem(text);
+        line->setCheckable(true);
+        line->setEditable(false);
+        line->setCheckState(Qt::Unchecked);
+        return line;
+    }
+};
+
 TEST(TMyCheckListBox, LinesAreNineteenPixelsUntilTheOwnerSaysOtherwise)
 {
+    CheckableLines lines({QStringLiteral("System Registry"), QStringLiteral("Documents")});
     TMyCheckListBox list;
     list.resize(300, 200);
-    list.addItems({QStringLiteral("System Registry"), QStringLiteral("Documents")});
+    list.setModel(&lines);
     list.show();
-    EXPECT_EQ(list.visualItemRect(list.item(0)).height(), 19);
-    EXPECT_EQ(list.visualItemRect(list.item(1)).top(), 19);
+    EXPECT_EQ(list.rowRect(0).height(), 19);
+    EXPECT_EQ(list.rowRect(1).top(), 19);
 
     list.setItemHeight(25);
-    EXPECT_EQ(list.visualItemRect(list.item(1)).top(), 25);
+    EXPECT_EQ(list.rowRect(1).top(), 25);
 }
 
 TEST(TMyCheckListBox, CheckMarksByRow)
 {
+    CheckableLines lines({QStringLiteral("a"), QStringLiteral("b")});
+    lines.Insert(0, QStringLiteral("first"));
     TMyCheckListBox list;
-    list.addItem(QStringLiteral("a"));
-    list.addItem(QStringLiteral("b"));
-    list.insertItem(0, QStringLiteral("first"));
+    list.setModel(&lines);
     QSignalSpy changes(&list, &TMyCheckListBox::checkChanged);
 
     EXPECT_FALSE(list.isChecked(0));
     list.setChecked(2, true);
     EXPECT_TRUE(list.isChecked(2));
-    EXPECT_EQ(list.item(2)->text(), QStringLiteral("b"));
+    EXPECT_EQ(list.lineText(2), QStringLiteral("b"));
     list.setChecked(0, true);
     list.setChecked(0, false);
     EXPECT_FALSE(list.isChecked(0));
@@ -51,21 +76,31 @@ TEST(TMyCheckListBox, CheckMarksByRow)
     EXPECT_EQ(changes.at(2), (QList<QVariant>{0, false}));
 
     // Renaming a line is no change of its mark.
-    list.item(1)->setText(QStringLiteral("renamed"));
+    lines.item(1)->setText(QStringLiteral("renamed"));
     EXPECT_EQ(changes.size(), 3);
+    EXPECT_EQ(list.lineText(1), u"renamed");
+
+    // The current line by row, and none.
+    list.setCurrentRow(1);
+    EXPECT_EQ(list.currentRow(), 1);
+    EXPECT_TRUE(list.selectionModel()->isRowSelected(1, {}));
+    list.setCurrentRow(-1);
+    EXPECT_EQ(list.currentRow(), -1);
+    EXPECT_FALSE(list.selectionModel()->hasSelection());
 }
 
 TEST(TMyCheckListBox, ClickAndSpaceToggleTheMark)
 {
+    CheckableLines lines({QStringLiteral("one"), QStringLiteral("two")});
     TMyCheckListBox list;
     list.resize(300, 200);
-    list.addItems({QStringLiteral("one"), QStringLiteral("two")});
+    list.setModel(&lines);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
 
     QStyleOptionViewItem option;
     option.initFrom(&list);
-    option.rect = list.visualItemRect(list.item(1));
+    option.rect = list.rowRect(1);
     option.features |= QStyleOptionViewItem::HasCheckIndicator;
     const QRect check = list.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, check.center());
@@ -81,12 +116,13 @@ TEST(TMyCheckListBox, ClickAndSpaceToggleTheMark)
 // that it can carry one, and a screen reader's toggle sets and clears it.
 TEST(TMyCheckListBox, LinesReadOutAsCheckBoxes)
 {
+    CheckableLines lines(
+        {QStringLiteral("System Registry"), QStringLiteral("Documents"), QStringLiteral("Photos")});
     auto list = std::make_unique<TMyCheckListBox>();
     list->resize(300, 200);
-    list->addItems(
-        {QStringLiteral("System Registry"), QStringLiteral("Documents"), QStringLiteral("Photos")});
+    list->setModel(&lines);
     list->setChecked(1, true);
-    list->item(2)->setToolTip(QStringLiteral("Photos\nFrom: /p"));
+    lines.item(2)->setToolTip(QStringLiteral("Photos\nFrom: /p"));
     list->show();
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(list.get());
     ASSERT_NE(accessible, nullptr);
@@ -96,7 +132,7 @@ TEST(TMyCheckListBox, LinesReadOutAsCheckBoxes)
         QAccessibleInterface *line = accessible->child(row);
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->role(), QAccessible::CheckBox);
-        EXPECT_EQ(line->text(QAccessible::Name), list->item(row)->text());
+        EXPECT_EQ(line->text(QAccessible::Name), list->lineText(row));
         EXPECT_TRUE(line->state().checkable) << row;
         EXPECT_EQ(bool(line->state().checked), row == 1) << row;
         EXPECT_EQ(accessible->indexOfChild(line), row);
@@ -115,7 +151,7 @@ TEST(TMyCheckListBox, LinesReadOutAsCheckBoxes)
     // Lines that go take their interfaces with them; what is left reads the lines that are left.
     QAccessibleInterface *last = accessible->child(2);
     const QAccessible::Id lastId = QAccessible::uniqueId(last);
-    delete list->takeItem(0);
+    lines.removeRow(0);
     EXPECT_EQ(QAccessible::accessibleInterface(lastId), nullptr);
     ASSERT_EQ(accessible->childCount(), 2);
     EXPECT_EQ(accessible->child(1)->text(QAccessible::Name), u"Photos");
@@ -131,10 +167,11 @@ TEST(TMyCheckListBox, HorizontalExtentFitsTheWidestLine)
     empty.SetHorizontalScrollBar();
     EXPECT_EQ(empty.horizontalExtent(), 50);
 
+    const QString wide = QStringLiteral("A rather long group title that needs sideways scrolling");
+    CheckableLines lines({QStringLiteral("short"), wide});
     TMyCheckListBox list;
     list.resize(120, 200);
-    const QString wide = QStringLiteral("A rather long group title that needs sideways scrolling");
-    list.addItems({QStringLiteral("short"), wide});
+    list.setModel(&lines);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     list.SetHorizontalScrollBar();
