@@ -130,7 +130,7 @@ void TForm1::EndOnSignal()
     endrequested_ = true;
     // First of all, before a run winds down (its flush can take minutes and a second signal may kill
     // the program): what the user confirmed goes to disk now.
-    SaveSettingsNow(SaveMoment::Quiet, MergedTable::LeaveAsIs);
+    saving_->SaveNow(SettingsSaving::Moment::Quiet, MergedTable::LeaveAsIs);
     if (runstate_.backingup)
         runstate_.counters.stoprequested = true;
     // A run that was asked for and never started did not succeed.

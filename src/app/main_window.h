@@ -3,6 +3,7 @@
 #include "app/main_window_history.h"
 #include "app/main_window_menus.h"
 #include "app/main_window_run_view.h"
+#include "app/settings_saving.h"
 #include "app/unattended_run.h"
 #include "config/program_state.h"
 #include "config/settings_save.h"
@@ -76,9 +77,9 @@ public:
 
     // The program's exit status once it ends: what the unattended run found, and 1 when the settings
     // could not be saved.
-    int ExitStatus() const { return settingssavefailed_ ? qMax(exitstatus_, 1) : exitstatus_; }
+    int ExitStatus() const { return SettingsSaveFailed() ? qMax(exitstatus_, 1) : exitstatus_; }
     // The last save of the settings failed (they are not on disk as the program holds them).
-    bool SettingsSaveFailed() const { return settingssavefailed_; }
+    bool SettingsSaveFailed() const { return saving_->Failed(); }
 
     // Every edit of the groups or options the window commits (an editor's Ok, Delete, an arrow, a check
     // mark, an option, a run that used up "only once") calls this: the settings are saved a moment later,
@@ -86,8 +87,6 @@ public:
     void SettingsChanged();
     // The last save, at the end of the program; later calls do nothing.
     void FinishSettings();
-    // The save when the program is ended by exit() with the window still there (a lost display).
-    void SaveSettingsAtExit();
     // Appends a line of the program's own to the backup log.
     void LogLine(const QString &text);
     // Without a display nobody sees the window: the unattended run starts at once instead of after the
@@ -208,13 +207,6 @@ private:
     // Copies the window's place into the state before it is written.
     void KeepWindowPlaceForSaving();
     void CreateSettingsSaving();
-    // Quiet: nothing modal (a signal, the end after one); failures go to standard error and the backup
-    // log. Exit: on the way out of exit(), standard error alone.
-    enum class SaveMoment { Soon, End, Quiet, Exit };
-    void SaveSettingsNow(SaveMoment moment, MergedTable mergedTable);
-    void SaveSettingsSoon();
-    // A run or a modal window is using the table: a merge must not change it now.
-    bool TableInUse() const;
     // Shows the table after a save merged another program's changes into it.
     void ShowMergedSettings();
     void ShowGroupMenu(const QPoint &globalPosition);
@@ -255,12 +247,7 @@ private:
     std::unique_ptr<MainWindowRunView> runview_;
     std::unique_ptr<MainWindowMenus> menus_;
     int exitstatus_ = 0;
-    QTimer *savetimer_ = nullptr;
-    bool unsavededits_ = false; // an edit was committed after the last save
-    bool adoptpending_ = false; // the file holds another program's changes the table does not show yet
-    bool settingssavefailed_ = false;
-    bool savefailureshown_ = false; // a failing save was shown once; the next ones until a success are not
-    bool finalsavedone_ = false;
+    SettingsSaving *saving_ = nullptr;
     bool withoutdisplay_ = false;
     bool endrequested_ = false; // a termination signal arrived
     bool shownonce_ = false;

@@ -79,8 +79,8 @@ void TForm1::Importsettings1Click()
         return;
     // The current settings are saved before the import, as the window has them, and what another
     // program saved meanwhile is merged and named in the log as at any save.
-    SaveSettingsNow(SaveMoment::Soon, MergedTable::Adopt);
-    if (settingssavefailed_)
+    saving_->SaveNow(SettingsSaving::Moment::Soon, MergedTable::Adopt);
+    if (saving_->Failed())
         return;
     const auto showGroups = [this] {
         grouplist_->Reset();
