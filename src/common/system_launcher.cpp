@@ -56,8 +56,7 @@ bool HasProgramHeader(const QString &path, bool &readable)
     readable = platform::ReadFileStart(path, 4, header) == 0;
     if (header.startsWith("#!"))
         return true;
-    return header == QByteArray("\x7f"
-                                "ELF");
+    return header == QByteArray("\177ELF");
 }
 
 LaunchPlan OpenerPlan(LaunchPlan plan, const QString &target)

@@ -9,7 +9,7 @@
 #include "config/item_value_string.h"
 #include "config/settings_document.h"
 #include "config/settings_file_io.h"
-#include "platform/file_replacing.h"
+#include "platform/file_operations.h"
 #include "platform/file_status.h"
 
 #include <optional>

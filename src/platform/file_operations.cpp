@@ -88,6 +88,11 @@ bool RemoveEmptyFolder(const QString &path)
     return ::rmdir(EncodeFileName(path).constData()) == 0;
 }
 
+int RenameEntry(const QString &from, const QString &to)
+{
+    return ::rename(EncodeFileName(from).constData(), EncodeFileName(to).constData()) == 0 ? 0 : errno;
+}
+
 int RemoveFileAt(int folder, const QString &name)
 {
     return ::unlinkat(folder, EncodeFileName(name).constData(), 0) == 0 ? 0 : errno;

@@ -137,9 +137,4 @@ int ReplaceFileWith(const QString &replacement, const QString &fileName, const Q
     return 0;
 }
 
-int RenameEntry(const QString &from, const QString &to)
-{
-    return ::rename(EncodeFileName(from).constData(), EncodeFileName(to).constData()) == 0 ? 0 : errno;
-}
-
 } // namespace tessel::platform

@@ -52,7 +52,4 @@ void FlushFolderOf(const QString &fileName);
 // or the errno of the replacing rename.
 int ReplaceFileWith(const QString &replacement, const QString &fileName, const QString &backupName);
 
-// Gives the entry from the name to (one rename, in one file system). Returns 0 or an errno.
-int RenameEntry(const QString &from, const QString &to);
-
 } // namespace tessel::platform

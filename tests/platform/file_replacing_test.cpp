@@ -1,4 +1,5 @@
 #include "platform/file_name_codec.h"
+#include "platform/file_operations.h"
 #include "platform/file_replacing.h"
 
 #include <QDir>
