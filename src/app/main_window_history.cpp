@@ -3,18 +3,13 @@
 #include "app/group_list_model.h"
 #include "common/application_info.h"
 #include "common/clock.h"
-#include "desktop/desktop_notifications.h"
-#include "desktop/run_notification.h"
 #include "engine/runs_backup_runs.h"
 #include "log/log_menu.h"
 #include "log/run_history_notice.h"
-#include "widgets/my_check_list_box.h"
 
-#include <QAbstractItemModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 
 namespace tessel::app {
 namespace {

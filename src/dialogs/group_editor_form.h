@@ -28,6 +28,8 @@ class TMyCheckListBox;
 // copied to another group, given the first item's propagation setting, and run one at a time with the
 // editor's own Pause and Stop. While a window of its own (a question, the item editor, a chooser) is
 // open above it, its commands only beep: nothing can change the line that window works on.
+// The window, its controls and Ok/Cancel are in group_editor_form.cpp; the item commands, many and alike,
+// in group_editor_items.cpp.
 namespace tessel::dialogs {
 
 // What the editor needs from the program around it.

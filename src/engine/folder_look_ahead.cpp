@@ -126,11 +126,23 @@ void FolderLookAhead::Add(const QString &relative)
 {
     auto job = std::make_shared<Job>();
     job->listings.relative = relative;
-    {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
-    }
-    workAvailable_.notify_one();
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
+    WakeWorkersForStartableJobs();
+}
+
+void FolderLookAhead::WakeWorkersForStartableJobs()
+{
+    if (held_)
+        return;
+    const size_t waiting = jobs_.size() - qMin(started_, jobs_.size());
+    const size_t room = size_t(kLookAheadFolders) - qMin(started_, size_t(kLookAheadFolders));
+    const size_t idle = size_t(qMax(0, RunningLimit() - running_));
+    const size_t startable = std::min({waiting, room, idle});
+    if (startable == 1)
+        workAvailable_.notify_one();
+    else if (startable > 1)
+        workAvailable_.notify_all();
 }
 
 bool FolderLookAhead::empty() const
@@ -194,8 +206,9 @@ void FolderLookAhead::Work()
         lock.lock();
         --running_;
         job->done = true;
-        jobDone_.notify_all();
-        workAvailable_.notify_one();
+        // This worker looks for the next job itself; only the walk may be waiting for this one.
+        if (awaited_ == job.get())
+            jobDone_.notify_all();
     }
 }
 
@@ -214,6 +227,7 @@ std::optional<FolderListings> FolderLookAhead::Take(const QString &relative,
     const std::shared_ptr<Job> job = *wanted;
     const size_t position = size_t(wanted - jobs_.begin());
     const bool started = position < started_;
+    awaited_ = job.get();
     while (started && !job->done) {
         if (jobDone_.wait_for(lock, interval) == std::cv_status::timeout) {
             lock.unlock();
@@ -221,6 +235,7 @@ std::optional<FolderListings> FolderLookAhead::Take(const QString &relative,
             lock.lock();
         }
     }
+    awaited_ = nullptr;
     const size_t dropped = position + 1;
     for (size_t i = 0; i < position; ++i) {
         if (jobs_[i]->done) {
@@ -230,13 +245,9 @@ std::optional<FolderListings> FolderLookAhead::Take(const QString &relative,
     }
     started_ -= qMin(started_, dropped);
     jobs_.erase(jobs_.begin(), jobs_.begin() + qsizetype(dropped));
+    // Each folder taken makes room for one more to be read.
+    WakeWorkersForStartableJobs();
     lock.unlock();
-    // Each folder taken makes room for one more to be read: one worker is enough to wake (waking all of
-    // them for every folder costs more than the reading).
-    if (dropped == 1)
-        workAvailable_.notify_one();
-    else
-        workAvailable_.notify_all();
     if (!started)
         return std::nullopt; // not read yet (no worker, or the run is held): the walk reads it itself
     return std::move(job->listings);

@@ -108,11 +108,15 @@ private:
     void Work();
     std::shared_ptr<Job> NextJob(); // with the lock held; null when there is none to start now
     int RunningLimit() const;       // with the lock held
+    // With the lock held: wakes as many workers as there are jobs they could start now. A worker woken
+    // for nothing costs two context switches, and the walk adds a folder for every one it finds.
+    void WakeWorkersForStartableJobs();
 
     mutable std::mutex mutex_;
     std::condition_variable workAvailable_;
     std::condition_variable jobDone_;
     std::deque<std::shared_ptr<Job>> jobs_; // in the walk's order; the front is taken next
+    const Job *awaited_ = nullptr;          // the job the walk waits for, woken when it is done
     size_t started_ = 0;                    // jobs_[0, started_) have been started
     int running_ = 0;
     int workers_;
