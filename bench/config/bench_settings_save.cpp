@@ -63,7 +63,7 @@ int main(int argc, char **argv)
     ProgramState start;
     start.datafilename = file;
     Fill(start);
-    if (!WriteSettingsFile(file, SettingsFileText(start), false).isEmpty())
+    if (!WriteSettingsFile(file, SettingsFileText(start), false))
         return 1;
     constexpr int kRounds = 5;
 

@@ -1,34 +1,23 @@
 #include "common/paths.h"
 
 #include "common/system_error.h"
-#include "platform/file_name_codec.h"
+#include "platform/directory_listing.h"
 #include "platform/file_reading.h"
+#include "platform/file_status.h"
 
-#include <cerrno>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <vector>
 
 namespace tessel {
 namespace {
 
 const QChar kSeparator = QLatin1Char('/');
 
-bool StatPath(const QString &path, struct stat &info)
+// What the path leads to; a dangling link still names something, and then the link itself is told.
+std::optional<platform::FileStatus> StatusOfPath(const QString &path)
 {
-    const QByteArray encoded = platform::EncodeFileName(path);
-    if (::stat(encoded.constData(), &info) == 0)
-        return true;
-    // A dangling link still names something; report the link itself.
-    return ::lstat(encoded.constData(), &info) == 0;
-}
-
-bool EntryExists(const QString &path)
-{
-    struct stat info = {};
-    return ::lstat(platform::EncodeFileName(path).constData(), &info) == 0;
+    if (std::optional<platform::FileStatus> status = platform::StatFollowing(path))
+        return status;
+    return platform::StatNoFollow(path);
 }
 
 bool HasWildcard(const QString &name)
@@ -76,21 +65,15 @@ std::optional<QString> FirstMatch(const QString &pattern)
 {
     const QString folder = AddBackslash(ParentFolder(pattern));
     const QString namePattern = LastName(pattern);
-    DIR *dir = ::opendir(folder.isEmpty() ? "." : platform::EncodeFileName(folder).constData());
-    if (!dir)
-        return std::nullopt;
-    std::optional<QString> match;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QString name = platform::DecodeFileName(entry->d_name, qsizetype(std::strlen(entry->d_name)));
-        if (name == QLatin1String(".") || name == QLatin1String(".."))
-            continue;
-        if (PatternMatches(namePattern, name)) {
-            match = folder + name;
-            break;
-        }
+    std::vector<platform::DirectoryEntry> entries;
+    // A folder that fails part way still offers the names read before the failure.
+    platform::ListDirectory(folder.isEmpty() ? QStringLiteral(".") : folder, platform::ListDetail::KindOnly,
+                            entries);
+    for (const platform::DirectoryEntry &entry : entries) {
+        if (PatternMatches(namePattern, entry.name))
+            return folder + entry.name;
     }
-    ::closedir(dir);
-    return match;
+    return std::nullopt;
 }
 
 } // namespace
@@ -135,34 +118,44 @@ bool FolderExists(const QString &path)
     const QString folder = path == QLatin1String("/") ? path : StripBackslash(path);
     if (folder.isEmpty())
         return false;
-    struct stat info = {};
-    if (::stat(platform::EncodeFileName(folder).constData(), &info) != 0)
+    const std::optional<platform::FileStatus> status = platform::StatFollowing(folder);
+    return status && status->kind == platform::EntryKind::Folder;
+}
+
+bool FileExists(const QString &path)
+{
+    if (path.isEmpty())
         return false;
-    return S_ISDIR(info.st_mode);
+    const std::optional<platform::FileStatus> status = platform::StatFollowing(path);
+    return status && status->kind != platform::EntryKind::Folder;
+}
+
+bool EntryExists(const QString &path)
+{
+    return platform::StatNoFollow(path).has_value();
 }
 
 qint64 FileSizeOf(const QString &fileNameOrPattern)
 {
     if (fileNameOrPattern.isEmpty())
         return -1;
-    struct stat info = {};
-    if (StatPath(fileNameOrPattern, info))
-        return qint64(info.st_size);
+    if (const std::optional<platform::FileStatus> status = StatusOfPath(fileNameOrPattern))
+        return qint64(status->size);
     // Linux names may hold "*" and "?" themselves, so a pattern is only tried when no such name exists.
     if (!HasWildcard(LastName(fileNameOrPattern)))
         return -1;
     const std::optional<QString> match = FirstMatch(fileNameOrPattern);
-    if (!match || !StatPath(*match, info))
-        return -1;
-    return qint64(info.st_size);
+    const std::optional<platform::FileStatus> status = match ? StatusOfPath(*match) : std::nullopt;
+    return status ? qint64(status->size) : -1;
 }
 
 QDateTime FileDateOf(const QString &fileName)
 {
-    struct stat info = {};
-    if (fileName.isEmpty() || !StatPath(fileName, info))
+    const std::optional<platform::FileStatus> status =
+        fileName.isEmpty() ? std::nullopt : StatusOfPath(fileName);
+    if (!status)
         return {};
-    const qint64 msecs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    const qint64 msecs = qint64(status->mtime.tv_sec) * 1000 + status->mtime.tv_nsec / 1000000;
     return QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
 }
 
@@ -190,10 +183,24 @@ std::optional<QByteArray> ReadFileToString(const QString &fileName, QString *err
     if (read.failure == platform::WholeFileRead::Failure::None)
         return bytes;
     if (errorText)
-        *errorText = read.failure == platform::WholeFileRead::Failure::System
-                         ? SystemErrorText(read.error)
-                         : QStringLiteral("Not a regular file");
+        *errorText = ReadFailureText(fileName, read);
     return std::nullopt;
+}
+
+QString ReadFailureText(const QString &fileName, const platform::WholeFileRead &read)
+{
+    using Failure = platform::WholeFileRead::Failure;
+    switch (read.failure) {
+    case Failure::None:
+        break;
+    case Failure::System:
+        return FileErrorText(fileName, read.error);
+    case Failure::NotRegularFile:
+        return fileName + QStringLiteral(": not a regular file");
+    case Failure::TooLarge:
+        return fileName + QStringLiteral(": too large");
+    }
+    return QString();
 }
 
 } // namespace tessel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_reading.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -28,6 +30,11 @@ QString LastName(const QString &path);
 
 // True when the path (with or without one trailing "/") names an existing folder or a link to one.
 bool FolderExists(const QString &path);
+// True when something other than a folder stands under the path, links followed: a file, a pipe, a
+// device. An empty path names nothing.
+bool FileExists(const QString &path);
+// True when anything at all stands under the path, a link included even when it leads nowhere.
+bool EntryExists(const QString &path);
 
 // Size in bytes of the named file, or -1 when nothing of that name exists. A name that does not
 // exist but holds "*" or "?" in its last part is taken as a pattern, and the first match counts.
@@ -41,8 +48,11 @@ QDateTime FileDateOf(const QString &fileName);
 // the counter go before the extension (Debuglog_0000.txt); otherwise after the whole name.
 QString UniqueFileName(const QString &fileName, const QString &infix, int digits, bool beforeExtension);
 
-// All bytes of the file. A file that cannot be opened or read gives no value, and the system's
-// error text in *errorText when that is given.
+// All bytes of the file (a link followed). A file that cannot be opened or read, or a folder, pipe or
+// device in its place, gives no value, and the reason naming the file in *errorText when that is given.
 std::optional<QByteArray> ReadFileToString(const QString &fileName, QString *errorText = nullptr);
+
+// Why reading fileName failed, naming the file: "fileName: reason".
+QString ReadFailureText(const QString &fileName, const platform::WholeFileRead &read);
 
 } // namespace tessel

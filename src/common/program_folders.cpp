@@ -1,14 +1,11 @@
 #include "common/program_folders.h"
 
 #include "common/paths.h"
-#include "platform/file_name_codec.h"
+#include "platform/program_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tessel {
 namespace {
@@ -20,12 +17,8 @@ QString ExecutableFolder()
 {
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
-    char buffer[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-    if (length <= 0 || length == ssize_t(sizeof buffer))
-        return {};
-    const QString executable = platform::DecodeFileName(buffer, length);
-    return ParentFolder(executable);
+    const QString executable = platform::RunningProgramFile();
+    return executable.isEmpty() ? QString() : ParentFolder(executable);
 }
 
 } // namespace
@@ -82,9 +75,7 @@ bool IsDeveloperMachine()
 {
     if (dataFolder.isEmpty())
         return false;
-    struct stat info = {};
-    const QString marker = JoinPath(dataFolder, QStringLiteral("developer-machine"));
-    return ::stat(platform::EncodeFileName(marker).constData(), &info) == 0 && !S_ISDIR(info.st_mode);
+    return FileExists(JoinPath(dataFolder, QStringLiteral("developer-machine")));
 }
 
 } // namespace tessel

@@ -11,4 +11,9 @@ QString SystemErrorText(int errorNumber)
     return QString::fromLocal8Bit(std::strerror(errorNumber));
 }
 
+QString FileErrorText(const QString &fileName, int errorNumber)
+{
+    return fileName + QStringLiteral(": ") + SystemErrorText(errorNumber);
+}
+
 } // namespace tessel

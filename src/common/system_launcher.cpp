@@ -3,7 +3,8 @@
 #include "common/paths.h"
 #include "common/shell_words.h"
 #include "common/system_error.h"
-#include "platform/file_name_codec.h"
+#include "platform/file_reading.h"
+#include "platform/file_status.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -12,8 +13,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <optional>
 #include <unistd.h>
 
 namespace tessel {
@@ -52,16 +52,11 @@ bool LooksLikeLink(const QString &file)
 // with the executable bit (common on shared and removable drives), are documents.
 bool HasProgramHeader(const QString &path, bool &readable)
 {
-    const int fd = ::open(platform::EncodeFileName(path).constData(), O_RDONLY | O_CLOEXEC);
-    readable = fd >= 0;
-    if (fd < 0)
-        return false;
-    char header[4] = {};
-    const ssize_t count = ::read(fd, header, sizeof header);
-    ::close(fd);
-    if (count >= 2 && header[0] == '#' && header[1] == '!')
+    QByteArray header;
+    readable = platform::ReadFileStart(path, 4, header) == 0;
+    if (header.startsWith("#!"))
         return true;
-    return count == 4 && header[0] == '\x7f' && header[1] == 'E' && header[2] == 'L' && header[3] == 'F';
+    return header == QByteArray("\177ELF");
 }
 
 LaunchPlan OpenerPlan(LaunchPlan plan, const QString &target)
@@ -150,9 +145,10 @@ LaunchPlan PlanLaunch(const LaunchRequest &request)
     }
 
     const QString path = ResolveFile(request);
-    struct stat info = {};
-    if (path.isEmpty() || ::stat(platform::EncodeFileName(path).constData(), &info) != 0) {
-        const int statError = path.isEmpty() ? ENOENT : errno;
+    int statError = ENOENT;
+    const std::optional<platform::FileStatus> status =
+        path.isEmpty() ? std::nullopt : platform::StatFollowing(path, &statError);
+    if (!status) {
         // Links open in the user's browser or mail program; a real file of such a name wins.
         if (LooksLikeLink(request.file))
             return OpenerPlan(plan, request.file);
@@ -165,10 +161,10 @@ LaunchPlan PlanLaunch(const LaunchRequest &request)
         return plan;
     }
 
-    if (S_ISREG(info.st_mode)) {
+    if (status->kind == platform::EntryKind::File) {
         bool readable = false;
         const bool programHeader = HasProgramHeader(path, readable);
-        const bool executable = ::access(platform::EncodeFileName(path).constData(), X_OK) == 0;
+        const bool executable = platform::MayExecute(path);
         if (programHeader || (!readable && executable)) {
             if (!executable) {
                 plan.errorText = AccessDeniedText();

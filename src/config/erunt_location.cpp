@@ -2,24 +2,13 @@
 
 #include "common/paths.h"
 #include "common/program_folders.h"
-#include "platform/file_name_codec.h"
 
 #include <QStringList>
-
-#include <sys/stat.h>
 
 namespace tessel {
 namespace {
 
 const QString kEruntFileName = QStringLiteral("ERUNT.EXE");
-
-bool IsFile(const QString &path)
-{
-    struct stat info
-    {
-    };
-    return ::stat(platform::EncodeFileName(path).constData(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
 
 } // namespace
 
@@ -41,7 +30,7 @@ QString FindErunt(const QString &programFolder, const QString &installFolder)
 
     QString result;
     for (const QString &candidate : candidates) {
-        if (IsFile(candidate))
+        if (FileExists(candidate))
             result = candidate;
     }
     return result;

@@ -3,23 +3,9 @@
 #include "common/paths.h"
 #include "config/group_table.h"
 #include "config/item_line_text.h"
-#include "platform/file_name_codec.h"
-
-#include <sys/stat.h>
 
 namespace tessel {
 namespace {
-
-// Something other than a folder exists under this name (links followed).
-bool FileExists(const QString &path)
-{
-    if (path.isEmpty())
-        return false;
-    struct stat info = {};
-    if (::stat(platform::EncodeFileName(path).constData(), &info) != 0)
-        return false;
-    return !S_ISDIR(info.st_mode);
-}
 
 bool HasWildcard(const QString &name)
 {

@@ -9,10 +9,10 @@
 #include "config/item_value_string.h"
 #include "config/settings_document.h"
 #include "config/settings_file_io.h"
-#include "platform/file_name_codec.h"
+#include "platform/file_operations.h"
+#include "platform/file_status.h"
 
 #include <optional>
-#include <sys/stat.h>
 #include <utility>
 
 namespace tessel {
@@ -116,13 +116,13 @@ QString BackupSuffix()
 namespace {
 
 bool ReadSettingsQuietly(ProgramState &state, const QString &datafilename, int &groupsInFile,
-                         QString &errorText)
+                         QString *errorText)
 {
     state.clear();
     groupsInFile = 0;
 
     QByteArray bytes;
-    if (ReadWholeFile(datafilename, bytes, errorText) == ReadOutcome::Failed)
+    if (ReadWholeFile(datafilename, bytes, nullptr, errorText) == ReadOutcome::Failed)
         return false;
     groupsInFile = ApplySettingsText(state, bytes);
     return true;
@@ -132,14 +132,11 @@ bool ReadSettingsQuietly(ProgramState &state, const QString &datafilename, int &
 // the save after that, so the user's groups would be gone for good. Keep it under a name of its own.
 QString SetUnreadableFileAside(const QString &datafilename)
 {
-    struct stat status
-    {
-    };
-    if (::lstat(platform::EncodeFileName(datafilename).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+    const std::optional<platform::FileStatus> status = platform::StatNoFollow(datafilename);
+    if (!status || status->kind != platform::EntryKind::File)
         return QString();
     QString keptAs = UniqueFileName(datafilename + QStringLiteral("_unreadable"), QString(), 4, false);
-    if (::rename(platform::EncodeFileName(datafilename).constData(),
-                 platform::EncodeFileName(keptAs).constData()) != 0)
+    if (platform::RenameEntry(datafilename, keptAs) != 0)
         return QString();
     return keptAs;
 }
@@ -149,7 +146,7 @@ QString SetUnreadableFileAside(const QString &datafilename)
 bool ReadSettings(ProgramState &state, const QString &datafilename, int &groupsInFile)
 {
     QString errorText;
-    if (ReadSettingsQuietly(state, datafilename, groupsInFile, errorText))
+    if (ReadSettingsQuietly(state, datafilename, groupsInFile, &errorText))
         return true;
     ShowInformation(QStringLiteral("Cannot load backup groups"), errorText);
     return false;
@@ -170,7 +167,7 @@ bool readdata(ProgramState &state, const QString &datafilename)
     state.settingsknown = false;
     QString errorText;
     QByteArray bytes;
-    const ReadOutcome outcome = ReadWholeFile(datafilename, bytes, errorText);
+    const ReadOutcome outcome = ReadWholeFile(datafilename, bytes, nullptr, &errorText);
     if (outcome != ReadOutcome::Failed) {
         ApplySettingsText(state, bytes);
         state.settingsasread = bytes;

@@ -2,21 +2,19 @@
 
 #include "common/clock.h"
 #include "common/messages.h"
+#include "common/system_error.h"
 #include "config/settings_document.h"
 #include "config/settings_file.h"
 #include "config/settings_file_io.h"
 #include "config/settings_merge.h"
 #include "config/settings_sharing.h"
-#include "platform/file_name_codec.h"
-
-#include <QRandomGenerator>
+#include "platform/file_operations.h"
+#include "platform/file_replacing.h"
+#include "platform/file_status.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tessel {
 namespace {
@@ -27,102 +25,74 @@ constexpr int kSaveAttempts = 5;
 
 enum class Replaced { Written, Raced, Failed };
 
-QByteArray Encoded(const QString &fileName)
-{
-    return platform::EncodeFileName(fileName);
-}
-
-// Links the file under the "_bak" name through a name of its own, so the settings file stays in place
-// until the new one replaces it and no moment is without it; where links are not possible the file is
-// moved. True when it was moved (and must be put back if the replacement fails).
-bool KeepAsBackup(const QString &fileName)
-{
-    const QByteArray target = Encoded(fileName);
-    const QByteArray backup = Encoded(fileName + BackupSuffix());
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        const QByteArray linkName =
-            backup + ".tmp-" + QByteArray::number(QRandomGenerator::system()->generate(), 36);
-        if (::link(target.constData(), linkName.constData()) == 0) {
-            if (::rename(linkName.constData(), backup.constData()) == 0)
-                return false;
-            ::unlink(linkName.constData());
-            break;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    return ::rename(target.constData(), backup.constData()) == 0;
-}
-
 // Writes bytes as fileName through a private file of its own. With expected, the file under the name
 // must still be that one when the new text is ready; otherwise nothing is replaced.
 Replaced ReplaceFile(const QString &fileName, const QByteArray &bytes, bool keepBackup,
-                     const FileIdentity *expected, QString &errorText)
+                     const platform::FileVersion *expected, QString *errorText)
 {
+    const QString prefix = fileName + QStringLiteral(".tmp-");
     QString temporaryName;
-    const int fd = CreatePrivateFile(fileName + QStringLiteral(".tmp-"), temporaryName, errorText);
-    if (fd < 0)
-        return Replaced::Failed;
-    const QByteArray temporary = Encoded(temporaryName);
-
-    struct stat previous
-    {
-    };
-    const QByteArray target = Encoded(fileName);
-    const bool previousExists = ::lstat(target.constData(), &previous) == 0;
-    // The file keeps the permissions its user gave it; a new one stays private.
-    if (previousExists && S_ISREG(previous.st_mode))
-        ::fchmod(fd, previous.st_mode & 0777);
-
-    if (const int error = WriteFlushAndClose(fd, bytes); error != 0) {
-        ::unlink(temporary.constData());
-        errorText = Located(temporaryName, error);
+    int fd = -1;
+    if (const int error = platform::CreatePrivateFileNamedLike(prefix, temporaryName, fd); error != 0) {
+        if (errorText)
+            *errorText = FileErrorText(error == EEXIST ? prefix + QStringLiteral("*") : temporaryName, error);
         return Replaced::Failed;
     }
-    if (expected && IdentityOf(fileName) != *expected) {
-        ::unlink(temporary.constData());
+
+    const std::optional<platform::FileStatus> previous = platform::StatNoFollow(fileName);
+    // The file keeps the permissions its user gave it; a new one stays private.
+    if (previous && previous->kind == platform::EntryKind::File)
+        platform::SetPermissionBits(fd, previous->mode);
+
+    if (const int error = platform::WriteFlushAndClose(fd, bytes); error != 0) {
+        platform::RemoveFile(temporaryName);
+        if (errorText)
+            *errorText = FileErrorText(temporaryName, error);
+        return Replaced::Failed;
+    }
+    if (expected && platform::FileVersionOf(fileName) != *expected) {
+        platform::RemoveFile(temporaryName);
         return Replaced::Raced;
     }
 
     // When there is no previous file an older copy stays: it may be all that is left of an earlier
-    // save. A folder in the file's place is not touched; the rename below then fails and is reported.
-    const bool movedToBackup =
-        keepBackup && previousExists && !S_ISDIR(previous.st_mode) && KeepAsBackup(fileName);
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        if (movedToBackup)
-            ::rename(Encoded(fileName + BackupSuffix()).constData(), target.constData());
-        errorText = Located(fileName, error);
+    // save. A folder in the file's place is not touched; the rename then fails and is reported.
+    const bool backUp = keepBackup && previous && previous->kind != platform::EntryKind::Folder;
+    if (const int error = platform::ReplaceFileWith(temporaryName, fileName,
+                                                    backUp ? fileName + BackupSuffix() : QString());
+        error != 0) {
+        if (errorText)
+            *errorText = FileErrorText(fileName, error);
         return Replaced::Failed;
     }
-    SyncFolderOf(fileName);
     return Replaced::Written;
 }
 
-// Keeps the other program's file beside the settings; the name used, or empty with errorText set.
-QString KeepConflictFile(const QString &datafilename, const QByteArray &bytes, QString &errorText)
+// Keeps the other program's file beside the settings; the name used, or empty with *errorText set.
+QString KeepConflictFile(const QString &datafilename, const QByteArray &bytes, QString *errorText)
 {
     const QString stamped =
         ConflictFilePrefix(datafilename) + CurrentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int n = 1; n < 100; ++n) {
         QString name = n == 1 ? stamped : stamped + QLatin1Char('-') + QString::number(n);
-        const int fd = ::open(Encoded(name).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
-        if (fd < 0 && errno == EEXIST)
+        int fd = -1;
+        if (const int error = platform::CreatePrivateFile(name, fd); error == EEXIST) {
             continue;
-        if (fd < 0) {
-            errorText = Located(name, errno);
+        } else if (error != 0) {
+            if (errorText)
+                *errorText = FileErrorText(name, error);
             return QString();
         }
-        if (const int error = WriteFlushAndClose(fd, bytes); error != 0) {
-            ::unlink(Encoded(name).constData());
-            errorText = Located(name, error);
+        if (const int error = platform::WriteFlushAndClose(fd, bytes); error != 0) {
+            platform::RemoveFile(name);
+            if (errorText)
+                *errorText = FileErrorText(name, error);
             return QString();
         }
         return name;
     }
-    errorText = Located(stamped, EEXIST);
+    if (errorText)
+        *errorText = FileErrorText(stamped, EEXIST);
     return QString();
 }
 
@@ -172,11 +142,9 @@ void RememberSettingsAsSaved(ProgramState &state)
     state.settingsbaseline = SettingsFileText(state);
 }
 
-QString WriteSettingsFile(const QString &fileName, const QByteArray &bytes, bool keepBackup)
+bool WriteSettingsFile(const QString &fileName, const QByteArray &bytes, bool keepBackup, QString *errorText)
 {
-    QString errorText;
-    ReplaceFile(fileName, bytes, keepBackup, nullptr, errorText);
-    return errorText;
+    return ReplaceFile(fileName, bytes, keepBackup, nullptr, errorText) == Replaced::Written;
 }
 
 SettingsSave SaveSettings(ProgramState &state, const QString &datafilename, MergedTable mergedTable)
@@ -192,13 +160,12 @@ SettingsSave SaveSettings(ProgramState &state, const QString &datafilename, Merg
     std::optional<SettingsDocument> ours;
     for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
         QByteArray onDisk;
-        FileIdentity identity;
-        QString ignored;
+        platform::FileVersion identity;
         // A missing file, or one that cannot be read, has nothing of another program's to keep; the
         // latter goes to the "_bak" copy as every previous file does.
-        const ReadOutcome read = ReadWholeFile(datafilename, onDisk, ignored, &identity);
+        const ReadOutcome read = ReadWholeFile(datafilename, onDisk, &identity);
         if (read == ReadOutcome::Failed)
-            identity = IdentityOf(datafilename);
+            identity = platform::FileVersionOf(datafilename);
         const bool othersWrote = read == ReadOutcome::Read && onDisk != state.settingsasread;
         SettingsMerge merge;
         QByteArray text;
@@ -219,7 +186,7 @@ SettingsSave SaveSettings(ProgramState &state, const QString &datafilename, Merg
         if (read == ReadOutcome::Read && text == onDisk) {
             // The file already says it all.
         } else {
-            const Replaced replaced = ReplaceFile(datafilename, text, true, &identity, result.errortext);
+            const Replaced replaced = ReplaceFile(datafilename, text, true, &identity, &result.errortext);
             if (replaced == Replaced::Raced)
                 continue;
             if (replaced == Replaced::Failed) {
@@ -244,7 +211,7 @@ SettingsSave SaveSettings(ProgramState &state, const QString &datafilename, Merg
         if (othersWrote && !merge.conflicts.isEmpty()) {
             result.conflicts = merge.conflicts;
             QString keepError;
-            result.conflictfile = KeepConflictFile(datafilename, onDisk, keepError);
+            result.conflictfile = KeepConflictFile(datafilename, onDisk, &keepError);
             if (result.conflictfile.isEmpty())
                 result.conflicts.append(QStringLiteral("the other program's file could not be kept: ") +
                                         keepError);
@@ -261,13 +228,14 @@ bool savedata(ProgramState &state, const QString &datafilename, bool exporting)
 {
     QString errorText;
     if (exporting) {
-        errorText = WriteSettingsFile(datafilename, SettingsFileText(state), false);
+        if (WriteSettingsFile(datafilename, SettingsFileText(state), false, &errorText))
+            return true;
     } else {
         const SettingsSave save = SaveSettings(state, datafilename, MergedTable::Adopt);
-        errorText = save.saved ? QString() : save.errortext;
+        if (save.saved)
+            return true;
+        errorText = save.errortext;
     }
-    if (errorText.isEmpty())
-        return true;
     ShowInformation(QStringLiteral("Error saving backup data"), errorText);
     return false;
 }

@@ -43,8 +43,9 @@ void RememberSettingsAsSaved(ProgramState &state);
 // writes state's settings alone to the chosen file instead, replacing it whole. True on success.
 bool savedata(ProgramState &state, const QString &datafilename, bool exporting);
 
-// Writes bytes as fileName the safe way; the error text, naming the file that failed, empty on success.
-QString WriteSettingsFile(const QString &fileName, const QByteArray &bytes, bool keepBackup);
+// Writes bytes as fileName the safe way; false with *errorText naming the file that failed.
+bool WriteSettingsFile(const QString &fileName, const QByteArray &bytes, bool keepBackup,
+                       QString *errorText = nullptr);
 
 // "<settings file>_conflict-<date-time>": where a save keeps the other program's file when part of it
 // could not be merged.

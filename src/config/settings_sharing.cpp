@@ -1,15 +1,5 @@
 #include "config/settings_sharing.h"
 
-#include "platform/file_name_codec.h"
-
-#include <QDeadlineTimer>
-#include <QThread>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 namespace tessel {
 namespace {
 
@@ -25,29 +15,7 @@ QString SettingsLockFileName(const QString &datafilename)
 }
 
 SettingsLock::SettingsLock(const QString &datafilename)
-{
-    const QByteArray name = platform::EncodeFileName(SettingsLockFileName(datafilename));
-    fd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd_ < 0)
-        return;
-    const QDeadlineTimer deadline(kLockWaitMilliseconds);
-    for (;;) {
-        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-            held_ = true;
-            return;
-        }
-        if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired())
-            return;
-        QThread::msleep(10);
-    }
-}
-
-SettingsLock::~SettingsLock()
-{
-    // Closing the descriptor releases the lock; the file stays, since removing a lock file races with
-    // a program about to take it.
-    if (fd_ >= 0)
-        ::close(fd_);
-}
+    : lock_(SettingsLockFileName(datafilename), kLockWaitMilliseconds)
+{}
 
 } // namespace tessel

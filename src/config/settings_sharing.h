@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/lock_file.h"
+
 #include <QString>
 
 // Two copies of the program may use one settings file at once: a timed unattended run while the window
@@ -15,15 +17,11 @@ class SettingsLock
 {
 public:
     explicit SettingsLock(const QString &datafilename);
-    ~SettingsLock();
-    SettingsLock(const SettingsLock &) = delete;
-    SettingsLock &operator=(const SettingsLock &) = delete;
 
-    bool Held() const { return held_; }
+    bool Held() const { return lock_.Held(); }
 
 private:
-    int fd_ = -1;
-    bool held_ = false;
+    platform::ExclusiveFileLock lock_;
 };
 
 // The lock file's name for a settings file.

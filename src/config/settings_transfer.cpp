@@ -4,23 +4,8 @@
 #include "common/paths.h"
 #include "config/settings_file.h"
 #include "config/settings_save.h"
-#include "platform/file_name_codec.h"
-
-#include <sys/stat.h>
 
 namespace tessel {
-namespace {
-
-bool EntryExists(const QString &path)
-{
-    struct stat info
-    {
-    };
-    return ::lstat(platform::EncodeFileName(path).constData(), &info) == 0;
-}
-
-} // namespace
-
 ImportOutcome importsettings(ProgramState &state, const QString &chosenFile,
                              const std::function<void()> &showImported)
 {

@@ -377,14 +377,14 @@ void DeletionPhase::DeleteWithRetry(int folder, const QString &name, const QStri
 {
     truncounters &counters = feedback_.counters();
     QString reason;
-    if (DeleteEntry(folder, name, path, kind, recycle, reason) == 0) {
+    if (DeleteEntry(folder, name, path, kind, recycle, &reason) == 0) {
         ++counters.filesdeleted;
         RecordDone(PlannedKind::TrashedFile, path, size);
         return;
     }
     platform::MakeOwnerWritableAt(folder, name);
     reason.clear();
-    const int error = DeleteEntry(folder, name, path, kind, recycle, reason);
+    const int error = DeleteEntry(folder, name, path, kind, recycle, &reason);
     if (error != 0) {
         CountFailedDeletion(path, error, reason);
         return;
@@ -398,7 +398,7 @@ void DeletionPhase::DeleteWithRetry(int folder, const QString &name, const QStri
 }
 
 int DeletionPhase::DeleteEntry(int folder, const QString &name, const QString &path, EntryKind kind,
-                               bool recycle, QString &reason)
+                               bool recycle, QString *reason)
 {
     // A link is removed as a link, never followed to what it points at.
     int result = 0;
@@ -407,7 +407,8 @@ int DeletionPhase::DeleteEntry(int folder, const QString &name, const QString &p
     } else {
         const platform::TrashOutcome outcome = trash_->MoveToTrash(folder, name, ParentFolder(path));
         result = outcome.error;
-        reason = outcome.reason;
+        if (reason)
+            *reason = outcome.reason;
     }
     if (result == 0)
         written_.Note(folder, ParentFolder(path));

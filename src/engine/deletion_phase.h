@@ -88,7 +88,7 @@ private:
     void DeleteWithRetry(int folder, const QString &name, const QString &path, platform::EntryKind kind,
                          quint64 size, bool recycle, bool inFolder);
     int DeleteEntry(int folder, const QString &name, const QString &path, platform::EntryKind kind,
-                    bool recycle, QString &reason);
+                    bool recycle, QString *reason);
     // A deletion done by a run that writes, for its plan.
     void RecordDone(PlannedKind kind, const QString &path, quint64 size);
     void CountFailedDeletion(const QString &path, int error, const QString &reason);

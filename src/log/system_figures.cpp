@@ -2,6 +2,7 @@
 
 #include "common/paths.h"
 #include "platform/file_name_codec.h"
+#include "platform/program_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -66,12 +67,7 @@ QString CurrentUserName()
 
 QString CurrentProcessName()
 {
-    char target[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", target, sizeof target);
-    if (length <= 0)
-        return {};
-    const QString path = platform::DecodeFileName(target, length);
-    return LastName(path);
+    return LastName(platform::RunningProgramFile());
 }
 
 qint64 CurrentProcessId()

@@ -78,14 +78,19 @@ int MakeFolderPath(const QString &path)
     return MakeFolderLevels(full);
 }
 
-bool RemoveFile(const QString &path)
+int RemoveFile(const QString &path)
 {
-    return ::unlink(EncodeFileName(path).constData()) == 0;
+    return ::unlink(EncodeFileName(path).constData()) == 0 ? 0 : errno;
 }
 
-bool RemoveEmptyFolder(const QString &path)
+int RemoveEmptyFolder(const QString &path)
 {
-    return ::rmdir(EncodeFileName(path).constData()) == 0;
+    return ::rmdir(EncodeFileName(path).constData()) == 0 ? 0 : errno;
+}
+
+int RenameEntry(const QString &from, const QString &to)
+{
+    return ::rename(EncodeFileName(from).constData(), EncodeFileName(to).constData()) == 0 ? 0 : errno;
 }
 
 int RemoveFileAt(int folder, const QString &name)

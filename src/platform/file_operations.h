@@ -13,8 +13,12 @@ namespace tessel::platform {
 // errno of the step that failed.
 int MakeFolderPath(const QString &path);
 
-bool RemoveFile(const QString &path);        // a file, link, FIFO or device node; never a folder
-bool RemoveEmptyFolder(const QString &path); // a real folder that holds nothing
+// Return 0 or an errno.
+int RemoveFile(const QString &path);        // a file, link, FIFO or device node; never a folder
+int RemoveEmptyFolder(const QString &path); // a real folder that holds nothing
+
+// Gives the entry at from the name to (one rename, within one file system). Returns 0 or an errno.
+int RenameEntry(const QString &from, const QString &to);
 
 // name inside folder: a file, link, FIFO or device node (never a folder); an empty real folder; anything
 // with all it holds (folders inside opened by descriptor, links removed as links). Return 0 or an errno.

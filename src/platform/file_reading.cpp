@@ -64,4 +64,21 @@ WholeFileRead ReadRegularFile(const QString &fileName, QByteArray &bytes, qint64
     return result;
 }
 
+int ReadFileStart(const QString &fileName, qsizetype count, QByteArray &bytes)
+{
+    bytes.clear();
+    const int fd = ::open(EncodeFileName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno;
+    bytes.resize(count);
+    ssize_t read = 0;
+    do
+        read = ::read(fd, bytes.data(), size_t(count));
+    while (read < 0 && errno == EINTR);
+    const int error = read < 0 ? errno : 0;
+    ::close(fd);
+    bytes.resize(read < 0 ? 0 : qsizetype(read));
+    return error;
+}
+
 } // namespace tessel::platform

@@ -25,4 +25,8 @@ struct WholeFileRead
 WholeFileRead ReadRegularFile(const QString &fileName, QByteArray &bytes,
                               qint64 largest = std::numeric_limits<qint64>::max());
 
+// Reads at most count bytes from the start of the file a name leads to, never blocking on a pipe put in
+// its place. Returns 0 or the errno of the open or the read.
+int ReadFileStart(const QString &fileName, qsizetype count, QByteArray &bytes);
+
 } // namespace tessel::platform

@@ -40,15 +40,25 @@ FileStatus StatusOf(const struct stat &info)
     return status;
 }
 
-std::optional<FileStatus> StatAt(int folder, const QString &name, int *error)
+namespace {
+
+// fstatat of name in folder (AT_FDCWD: the current folder) with flags.
+std::optional<FileStatus> StatWithFlags(int folder, const QString &name, int flags, int *error)
 {
     struct stat info;
-    if (::fstatat(folder, EncodeFileName(name).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(folder, EncodeFileName(name).constData(), &info, flags) != 0) {
         if (error)
             *error = errno;
         return std::nullopt;
     }
     return StatusOf(info);
+}
+
+} // namespace
+
+std::optional<FileStatus> StatAt(int folder, const QString &name, int *error)
+{
+    return StatWithFlags(folder, name, AT_SYMLINK_NOFOLLOW, error);
 }
 
 std::optional<FileStatus> StatOfDescriptor(int fd, int *error)
@@ -75,19 +85,23 @@ int CanOpenForReadingAt(int folder, const QString &name)
 
 std::optional<FileStatus> StatNoFollow(const QString &path, int *error)
 {
-    struct stat info;
-    if (::lstat(EncodeFileName(path).constData(), &info) != 0) {
-        if (error)
-            *error = errno;
-        return std::nullopt;
-    }
-    return StatusOf(info);
+    return StatWithFlags(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, error);
+}
+
+std::optional<FileStatus> StatFollowing(const QString &path, int *error)
+{
+    return StatWithFlags(AT_FDCWD, path, 0, error);
 }
 
 bool IsRealFolder(const QString &path)
 {
     const auto status = StatNoFollow(path);
     return status && status->kind == EntryKind::Folder;
+}
+
+bool MayExecute(const QString &path)
+{
+    return ::access(EncodeFileName(path).constData(), X_OK) == 0;
 }
 
 quint32 PackedLocalDateTime(const timespec &time)

@@ -34,6 +34,9 @@ struct FileStatus
 
 // lstat of path; nullopt with *error set to errno when it cannot be read.
 std::optional<FileStatus> StatNoFollow(const QString &path, int *error = nullptr);
+// stat of path: what a link leads to (its kind is never Link); nullopt with *error set when it cannot be
+// read, a dangling link included.
+std::optional<FileStatus> StatFollowing(const QString &path, int *error = nullptr);
 
 // The status of name inside folder, not following a link; nullopt with *error set when it cannot be read.
 std::optional<FileStatus> StatAt(int folder, const QString &name, int *error = nullptr);
@@ -46,6 +49,9 @@ std::optional<FileStatus> StatOfDescriptor(int fd, int *error = nullptr);
 int CanOpenForReadingAt(int folder, const QString &name);
 
 bool IsRealFolder(const QString &path); // a directory, not a link to one
+
+// Whether this process may execute what path leads to (its execute permission, as the system decides).
+bool MayExecute(const QString &path);
 
 // The last-write time as the packed local date-time of FAT and DOS (two-second resolution), compared as an
 // unsigned 32-bit number: the year sits in the top bits, so from 2044 on the sign bit is set. Times before

@@ -110,6 +110,52 @@ TEST_F(PathsTest, FolderExistsOnlyForFolders)
     EXPECT_FALSE(FolderExists(QString()));
 }
 
+// The three questions about what stands under a name, asked of every kind of entry.
+TEST_F(PathsTest, WhatStandsUnderAName)
+{
+    MakeFolder(QStringLiteral("folder"));
+    WriteFile(QStringLiteral("file"));
+    const QString oddName = platform::DecodeFileName(QByteArray("r\xe9sum\xe9"));
+    // QFile cannot make a name that is not UTF-8.
+    const int fd = ::open(platform::EncodeFileName(Path(oddName)).constData(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const auto link = [this](const char *target, const char *name) {
+        ASSERT_EQ(::symlink(target, platform::EncodeFileName(Path(QString::fromUtf8(name))).constData()), 0);
+    };
+    link("file", "link-to-file");
+    link("folder", "link-to-folder");
+    link("nowhere", "dangling");
+    ASSERT_EQ(::mkfifo(platform::EncodeFileName(Path(QStringLiteral("pipe"))).constData(), 0600), 0);
+
+    const struct
+    {
+        QString name;
+        bool folder;
+        bool file;
+        bool entry;
+    } cases[] = {
+        {QStringLiteral("folder"), true, false, true},
+        {QStringLiteral("file"), false, true, true},
+        {oddName, false, true, true},
+        {QStringLiteral("link-to-file"), false, true, true},
+        {QStringLiteral("link-to-folder"), true, false, true},
+        {QStringLiteral("dangling"), false, false, true},
+        {QStringLiteral("pipe"), false, true, true},
+        {QStringLiteral("missing"), false, false, false},
+        {QStringLiteral("file/below"), false, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(FolderExists(Path(c.name)), c.folder);
+        EXPECT_EQ(FileExists(Path(c.name)), c.file);
+        EXPECT_EQ(EntryExists(Path(c.name)), c.entry);
+    }
+    EXPECT_FALSE(FileExists(QString()));
+    EXPECT_FALSE(EntryExists(QString()));
+    ::unlink(platform::EncodeFileName(Path(oddName)).constData()); // nor can QTemporaryDir remove it
+}
+
 TEST_F(PathsTest, FolderExistsWithNameThatIsNotUtf8)
 {
     const QString name = platform::DecodeFileName(QByteArray("caf\xe9"));
@@ -231,12 +277,12 @@ TEST_F(PathsTest, ReadFileToStringReportsWhatWentWrong)
 {
     QString error;
     EXPECT_FALSE(ReadFileToString(Path(QStringLiteral("missing")), &error).has_value());
-    EXPECT_EQ(error, QStringLiteral("No such file or directory"));
+    EXPECT_EQ(error, Path(QStringLiteral("missing")) + QStringLiteral(": No such file or directory"));
 
     MakeFolder(QStringLiteral("folder"));
     error.clear();
     EXPECT_FALSE(ReadFileToString(Path(QStringLiteral("folder")), &error).has_value());
-    EXPECT_EQ(error, QStringLiteral("Is a directory"));
+    EXPECT_EQ(error, Path(QStringLiteral("folder")) + QStringLiteral(": Is a directory"));
 
     EXPECT_FALSE(ReadFileToString(Path(QStringLiteral("missing"))).has_value());
 
@@ -245,7 +291,7 @@ TEST_F(PathsTest, ReadFileToStringReportsWhatWentWrong)
     for (const QString &name : {Path(QStringLiteral("pipe")), QStringLiteral("/dev/zero")}) {
         error.clear();
         EXPECT_FALSE(ReadFileToString(name, &error).has_value()) << name.toStdString();
-        EXPECT_EQ(error, QStringLiteral("Not a regular file"));
+        EXPECT_EQ(error, name + QStringLiteral(": not a regular file"));
     }
 }
 

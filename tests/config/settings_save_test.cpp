@@ -4,12 +4,19 @@
 
 #include "common/clock.h"
 #include "config/settings_file.h"
+#include "config/settings_sharing.h"
+#include "platform/lock_file.h"
 #include "settings_test_support.h"
 #include "support/scripted_messages.h"
 
 #include <QDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
 
 namespace tessel {
 namespace {
@@ -219,6 +226,34 @@ TEST_F(SharedSettings, AFailedSaveNamesTheFileAndChangesNothing)
         << save.errortext.toStdString();
     EXPECT_EQ(window.groups[2].front().title, QStringLiteral("Renamed"));
     EXPECT_EQ(folder.Temporaries(), QStringList());
+}
+
+// Two programs save in turns: a save waits while another program holds the lock, then merges with what
+// that program wrote under it.
+TEST_F(SharedSettings, ASaveWaitsForTheOtherProgramsLock)
+{
+    ProgramState window = Program();
+    ProgramState timed = Program();
+    window.groups[2].front().title = QStringLiteral("Renamed");
+    timed.groups[1].front().title = QStringLiteral("House");
+
+    std::atomic<bool> otherDone = false;
+    std::optional<platform::ExclusiveFileLock> otherLock(std::in_place,
+                                                         SettingsLockFileName(folder.state.datafilename), 0);
+    ASSERT_TRUE(otherLock->Held());
+    std::thread other([&] {
+        // The other program is slow to write under its lock; the save must not cut in meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(WriteSettingsFile(timed.datafilename, SettingsFileText(timed), true));
+        otherDone = true;
+        otherLock.reset();
+    });
+    const SettingsSave save = Save(window);
+    other.join();
+    EXPECT_TRUE(otherDone);
+    EXPECT_TRUE(save.saved);
+    EXPECT_TRUE(save.merged);
+    EXPECT_EQ(GroupTitles(OnDisk()), (QStringList{"House", "Renamed"}));
 }
 
 } // namespace

@@ -79,5 +79,29 @@ TEST_F(FileReading, WhatIsNotAReadableRegularFileFailsAtOnce)
     EXPECT_EQ(bytes.size(), 101);
 }
 
+// Telling a program from a document reads only its first bytes, and a pipe put in the file's place gives
+// nothing instead of waiting for a writer.
+TEST_F(FileReading, TheStartOfAFile)
+{
+    ASSERT_EQ(::mkfifo(EncodeFileName(Path("pipe")).constData(), 0644), 0);
+    Write("script", "#!/bin/sh\necho\n");
+    Write("short", "#");
+    Write("empty", "");
+    const struct
+    {
+        const char *name;
+        int error;
+        QByteArray bytes;
+    } cases[] = {
+        {"script", 0, "#!/b"}, {"short", 0, "#"}, {"empty", 0, ""}, {"pipe", 0, ""}, {"missing", ENOENT, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = "left over";
+        EXPECT_EQ(ReadFileStart(Path(c.name), 4, bytes), c.error);
+        EXPECT_EQ(bytes, c.bytes);
+    }
+}
+
 } // namespace
 } // namespace tessel::platform
