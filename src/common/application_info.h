@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace tessel {
+namespace tessel::inline common {
 
 inline QString ApplicationTitle()
 {
@@ -17,4 +17,4 @@ inline QString ApplicationVersion()
 // The desktop entry's name without ".desktop"; the icon files carry the same name.
 inline constexpr char kDesktopEntryId[] = "com.quorlansoftware.TesselBackup";
 
-} // namespace tessel
+} // namespace tessel::inline common

@@ -1,6 +1,6 @@
 #include "common/choosers.h"
 
-namespace tessel {
+namespace tessel::inline common {
 namespace {
 
 ChooserPort *installedPort = nullptr;
@@ -31,4 +31,4 @@ QString ChooseFileToOpen(const QString &title, const QString &filter, const QStr
     return installedPort->ChooseFileToOpen(title, filter, initialFolder);
 }
 
-} // namespace tessel
+} // namespace tessel::inline common

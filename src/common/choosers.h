@@ -4,7 +4,7 @@
 
 // The folder and file choosers. The window side installs real dialogs; tests install their own
 // answers. With nothing installed (no display) every chooser answers empty: nothing chosen.
-namespace tessel {
+namespace tessel::inline common {
 
 class ChooserPort
 {
@@ -28,4 +28,4 @@ QString BrowseForFolder(const QString &title, const QString &initialFolder, bool
 QString ChooseFileToOpen(const QString &title, const QString &filter,
                          const QString &initialFolder = QString());
 
-} // namespace tessel
+} // namespace tessel::inline common

@@ -1,6 +1,6 @@
 #include "common/clock.h"
 
-namespace tessel {
+namespace tessel::inline common {
 namespace {
 
 std::function<QDateTime()> &TestClock()
@@ -22,4 +22,4 @@ void SetClockForTesting(std::function<QDateTime()> clock)
     TestClock() = std::move(clock);
 }
 
-} // namespace tessel
+} // namespace tessel::inline common

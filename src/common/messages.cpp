@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace tessel {
+namespace tessel::inline common {
 namespace {
 
 class StandardErrorMessages final : public MessagePort
@@ -62,4 +62,4 @@ QString FullMessageText(const QString &message, const QString &detail, const QSt
     return message + lineBreak + lineBreak + detail;
 }
 
-} // namespace tessel
+} // namespace tessel::inline common

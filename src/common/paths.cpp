@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace tessel {
+namespace tessel::inline common {
 namespace {
 
 const QChar kSeparator = QLatin1Char('/');
@@ -203,4 +203,4 @@ QString ReadFailureText(const QString &fileName, const platform::WholeFileRead &
     return QString();
 }
 
-} // namespace tessel
+} // namespace tessel::inline common

@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
-namespace tessel {
+namespace tessel::inline common {
 namespace {
 
 QString programFolder;
@@ -78,4 +78,4 @@ bool IsDeveloperMachine()
     return FileExists(JoinPath(dataFolder, QStringLiteral("developer-machine")));
 }
 
-} // namespace tessel
+} // namespace tessel::inline common

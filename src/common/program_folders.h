@@ -3,7 +3,7 @@
 #include <QString>
 
 // Where the program and its user's files live.
-namespace tessel {
+namespace tessel::inline common {
 
 // Shell folder numbers that SpecialFolder knows.
 constexpr int kCsidlPersonal = 5; // the user's documents folder
@@ -28,4 +28,4 @@ QString DataFolder();
 // True when a file named "developer-machine" lies in the data folder; false before it is settled.
 bool IsDeveloperMachine();
 
-} // namespace tessel
+} // namespace tessel::inline common

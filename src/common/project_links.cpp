@@ -5,7 +5,7 @@
 
 #include <QUrl>
 
-namespace tessel {
+namespace tessel::inline common {
 
 QString HelpFileBaseName()
 {
@@ -34,4 +34,4 @@ QString ContactEmailAddress()
     return QStringLiteral("tesselbackup@quorlansoftware.org");
 }
 
-} // namespace tessel
+} // namespace tessel::inline common

@@ -4,7 +4,7 @@
 
 // Where the program's own pages and address are: the about box's links and the help file. The pages
 // are shipped beside the program and opened with the desktop's browser.
-namespace tessel {
+namespace tessel::inline common {
 
 // "Quortessel_help.html", the user manual.
 QString HelpFileBaseName();
@@ -16,4 +16,4 @@ QString SoftwarePageURL();
 QString PhilosophyPageURL();
 QString ContactEmailAddress();
 
-} // namespace tessel
+} // namespace tessel::inline common

@@ -2,7 +2,7 @@
 
 #include "common/system_launcher.h"
 
-namespace tessel {
+namespace tessel::inline common {
 namespace {
 
 SystemLauncher systemLauncher;
@@ -36,4 +36,4 @@ QString RunAndWait(const QString &program, const QString &parameters, bool eleva
     return Port().RunAndWait({program, parameters, workingFolder, elevate});
 }
 
-} // namespace tessel
+} // namespace tessel::inline common

@@ -5,7 +5,7 @@
 // Opening documents, folders and links, and starting programs. Callers go through ShellOpen and
 // RunAndWait; what actually starts is decided by the installed LauncherPort (the system launcher
 // unless a test installs its own), so tests see the exact file, parameters and verb.
-namespace tessel {
+namespace tessel::inline common {
 
 struct LaunchRequest
 {
@@ -40,4 +40,4 @@ QString ShellOpen(const QString &file, const QString &parameters = QString(),
 QString RunAndWait(const QString &program, const QString &parameters, bool elevate,
                    const QString &workingFolder = QString());
 
-} // namespace tessel
+} // namespace tessel::inline common

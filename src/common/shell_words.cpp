@@ -1,6 +1,6 @@
 #include "common/shell_words.h"
 
-namespace tessel {
+namespace tessel::inline common {
 namespace {
 
 bool IsBlank(QChar c)
@@ -65,4 +65,4 @@ QStringList SplitParameters(const QString &parameters)
     return words;
 }
 
-} // namespace tessel
+} // namespace tessel::inline common

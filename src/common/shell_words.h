@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace tessel {
+namespace tessel::inline common {
 
 // Splits a parameter string into arguments the way a POSIX shell splits words, without expanding
 // anything: blanks separate words; '...' keeps everything literally; "..." keeps blanks and lets a
@@ -11,4 +11,4 @@ namespace tessel {
 // unclosed quote runs to the end of the text.
 QStringList SplitParameters(const QString &parameters);
 
-} // namespace tessel
+} // namespace tessel::inline common

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace tessel {
+namespace tessel::inline common {
 
 QString SystemErrorText(int errorNumber)
 {
@@ -16,4 +16,4 @@ QString FileErrorText(const QString &fileName, int errorNumber)
     return fileName + QStringLiteral(": ") + SystemErrorText(errorNumber);
 }
 
-} // namespace tessel
+} // namespace tessel::inline common

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace tessel {
+namespace tessel::inline common {
 
 // The system's own text for an errno value, as the user's locale words it.
 QString SystemErrorText(int errorNumber);
@@ -11,4 +11,4 @@ QString SystemErrorText(int errorNumber);
 // back in its *errorText.
 QString FileErrorText(const QString &fileName, int errorNumber);
 
-} // namespace tessel
+} // namespace tessel::inline common

@@ -16,7 +16,7 @@
 #include <optional>
 #include <unistd.h>
 
-namespace tessel {
+namespace tessel::inline common {
 namespace {
 
 const QString kOpener = QStringLiteral("xdg-open");
@@ -217,4 +217,4 @@ QString SystemLauncher::RunAndWait(const LaunchRequest &request)
     return {};
 }
 
-} // namespace tessel
+} // namespace tessel::inline common

@@ -8,7 +8,7 @@
 // programs (executable files that are binaries or scripts) are started directly with their parameters
 // split like a shell does, and an elevated program runs through pkexec unless the program already
 // runs as root.
-namespace tessel {
+namespace tessel::inline common {
 
 struct LaunchPlan
 {
@@ -33,4 +33,4 @@ public:
     QString RunAndWait(const LaunchRequest &request) override;
 };
 
-} // namespace tessel
+} // namespace tessel::inline common

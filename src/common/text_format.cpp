@@ -4,7 +4,7 @@
 
 #include <QLocale>
 
-namespace tessel {
+namespace tessel::inline common {
 namespace {
 
 const QChar kSeparator = QLatin1Char('/');
@@ -131,4 +131,4 @@ QString ShortenPath(const QString &path, const TextWidthFunction &textWidth, int
     return result;
 }
 
-} // namespace tessel
+} // namespace tessel::inline common

@@ -6,7 +6,7 @@
 #include <functional>
 
 // Texts built from dates, numbers and paths for names and labels.
-namespace tessel {
+namespace tessel::inline common {
 
 // Now, from the program's clock, as "YYYY-MM-DD hh-nn-ss": usable inside a folder name.
 QString DateTimeStamp();
@@ -23,4 +23,4 @@ using TextWidthFunction = std::function<int(const QString &)>;
 // and one that still does not fit ends as the bare file name.
 QString ShortenPath(const QString &path, const TextWidthFunction &textWidth, int maxWidth);
 
-} // namespace tessel
+} // namespace tessel::inline common

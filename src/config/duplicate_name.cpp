@@ -4,7 +4,7 @@
 
 #include <climits>
 
-namespace tessel {
+namespace tessel::inline config {
 namespace {
 
 // The whole number between the last "(" and the final ")" of text (which ends with ")"), and where the
@@ -68,4 +68,4 @@ QString duplicatename(const QString &title, const tbackupgroup &workingitems)
     return candidate;
 }
 
-} // namespace tessel
+} // namespace tessel::inline config

@@ -5,7 +5,7 @@
 
 #include <QStringList>
 
-namespace tessel {
+namespace tessel::inline config {
 namespace {
 
 const QString kEruntFileName = QStringLiteral("ERUNT.EXE");
@@ -41,4 +41,4 @@ QString finderunt()
     return FindErunt(ProgramFolder(), EruntInstallFolder());
 }
 
-} // namespace tessel
+} // namespace tessel::inline config

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace tessel {
+namespace tessel::inline config {
 
 // The standard install folder of ERUNT on this system.
 QString EruntInstallFolder();
@@ -15,4 +15,4 @@ QString FindErunt(const QString &programFolder, const QString &installFolder);
 // FindErunt for the running program.
 QString finderunt();
 
-} // namespace tessel
+} // namespace tessel::inline config

@@ -3,7 +3,7 @@
 #include "common/paths.h"
 #include "config/item_line_text.h"
 
-namespace tessel {
+namespace tessel::inline config {
 namespace {
 
 QString AsciiUpper(QString text)
@@ -67,4 +67,4 @@ QString MatchCountText(int count)
            (count == 1 ? QStringLiteral(" match") : QStringLiteral(" matches"));
 }
 
-} // namespace tessel
+} // namespace tessel::inline config

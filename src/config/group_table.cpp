@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace tessel {
+namespace tessel::inline config {
 
 QString RegistryEntryTitle()
 {
@@ -97,4 +97,4 @@ void GroupTable::clear()
     savedchecks.clear();
 }
 
-} // namespace tessel
+} // namespace tessel::inline config

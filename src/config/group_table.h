@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-namespace tessel {
+namespace tessel::inline config {
 
 // A backup group: position 0 is the title record (its title is the group's name), positions 1 to n
 // are the items in the order they run. A group may have no items.
@@ -56,4 +56,4 @@ struct GroupTable
     void clear();
 };
 
-} // namespace tessel
+} // namespace tessel::inline config

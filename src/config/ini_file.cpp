@@ -2,7 +2,7 @@
 
 #include "platform/file_name_codec.h"
 
-namespace tessel {
+namespace tessel::inline config {
 namespace {
 
 QString FoldedName(const QString &name)
@@ -98,4 +98,4 @@ QByteArray IniWriter::Bytes() const
     return platform::EncodeFileName(text_);
 }
 
-} // namespace tessel
+} // namespace tessel::inline config

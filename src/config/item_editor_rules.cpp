@@ -4,7 +4,7 @@
 #include "config/group_table.h"
 #include "config/item_line_text.h"
 
-namespace tessel {
+namespace tessel::inline config {
 namespace {
 
 bool HasWildcard(const QString &name)
@@ -113,4 +113,4 @@ QString TimestampOverridesPropagationWarning()
                           "synchronizing will take place.");
 }
 
-} // namespace tessel
+} // namespace tessel::inline config

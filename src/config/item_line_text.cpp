@@ -1,6 +1,6 @@
 #include "config/item_line_text.h"
 
-namespace tessel {
+namespace tessel::inline config {
 
 QString composeitemstring(const titemrecord &item)
 {
@@ -52,4 +52,4 @@ QString TrimmedText(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-} // namespace tessel
+} // namespace tessel::inline config

@@ -5,7 +5,7 @@
 #include <QString>
 
 // The one-line texts of items in the group editor's list, and the rule that keeps titles on one line.
-namespace tessel {
+namespace tessel::inline config {
 
 // ". " + title + ",  " + source + ",  " + destination for a copy item; for a program item
 // ". " + title + ",  Execute: " + source + ",  ".
@@ -33,4 +33,4 @@ QString OneLineText(QString text);
 // Leading and trailing blanks and control characters removed.
 QString TrimmedText(const QString &text);
 
-} // namespace tessel
+} // namespace tessel::inline config

@@ -2,7 +2,7 @@
 
 #include "config/item_line_text.h"
 
-namespace tessel {
+namespace tessel::inline config {
 namespace {
 
 QString Flag(bool value)
@@ -74,4 +74,4 @@ titemrecord ItemRecordFromString(const QString &value)
     return item;
 }
 
-} // namespace tessel
+} // namespace tessel::inline config

@@ -1,6 +1,6 @@
 #include "config/move_targets.h"
 
-namespace tessel {
+namespace tessel::inline config {
 
 std::vector<MoveTarget> MoveTargets(const GroupTable &table, int editedgroup)
 {
@@ -14,4 +14,4 @@ std::vector<MoveTarget> MoveTargets(const GroupTable &table, int editedgroup)
     return targets;
 }
 
-} // namespace tessel
+} // namespace tessel::inline config

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace tessel {
+namespace tessel::inline config {
 
 struct MoveTarget
 {
@@ -20,4 +20,4 @@ struct MoveTarget
 // (-1 while a new group is being added) and the registry entry.
 std::vector<MoveTarget> MoveTargets(const GroupTable &table, int editedgroup);
 
-} // namespace tessel
+} // namespace tessel::inline config

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace tessel {
+namespace tessel::inline config {
 
 // One item chosen on the command line: its group's slot and its position in that group (from 1).
 struct CommandLineItem
@@ -86,4 +86,4 @@ struct ProgramState : GroupTable
     double displayscale = 1.0;
 };
 
-} // namespace tessel
+} // namespace tessel::inline config

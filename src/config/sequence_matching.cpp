@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <tuple>
 
-namespace tessel {
+namespace tessel::inline config {
 namespace {
 
 // The longest run in order is worked out in a table of this many cells at most; larger middles (two
@@ -173,4 +173,4 @@ std::vector<int> MatchToBase(const SequenceMatching &matching)
     return m.sidetobase;
 }
 
-} // namespace tessel
+} // namespace tessel::inline config

@@ -12,7 +12,7 @@
 // 2. the same content elsewhere (a move);
 // 3. the likeliest changed element, as the caller rates likeness (0: cannot be the same);
 // 4. an element the caller allows to be known by its place alone, where the neighbours before it match.
-namespace tessel {
+namespace tessel::inline config {
 
 struct SequenceMatching
 {
@@ -33,4 +33,4 @@ struct SequenceMatching
 // No base element is given to two side elements.
 std::vector<int> MatchToBase(const SequenceMatching &matching);
 
-} // namespace tessel
+} // namespace tessel::inline config

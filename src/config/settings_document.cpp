@@ -4,7 +4,7 @@
 #include "config/ini_file.h"
 #include "config/item_value_string.h"
 
-namespace tessel {
+namespace tessel::inline config {
 namespace {
 
 const QString kInterface = QStringLiteral("Interface");
@@ -227,4 +227,4 @@ QByteArray SettingsDocumentText(const SettingsDocument &document)
     return ini.Bytes();
 }
 
-} // namespace tessel
+} // namespace tessel::inline config

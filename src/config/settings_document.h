@@ -10,7 +10,7 @@
 // state, and each item line split into its fields. Nothing here knows what a field or an option means,
 // so options and item fields added later (and those of a newer version of the program, which this one
 // does not know) are carried and merged like the others.
-namespace tessel {
+namespace tessel::inline config {
 
 struct SettingsEntry
 {
@@ -89,4 +89,4 @@ SettingsDocument ParseSettingsDocument(const QByteArray &bytes);
 // then the groups, with CR LF line ends.
 QByteArray SettingsDocumentText(const SettingsDocument &document);
 
-} // namespace tessel
+} // namespace tessel::inline config

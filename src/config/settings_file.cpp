@@ -15,7 +15,7 @@
 #include <optional>
 #include <utility>
 
-namespace tessel {
+namespace tessel::inline config {
 namespace {
 
 const QString kInformation = QStringLiteral("Information");
@@ -230,4 +230,4 @@ QByteArray SettingsFileText(const ProgramState &state)
     return ini.Bytes();
 }
 
-} // namespace tessel
+} // namespace tessel::inline config

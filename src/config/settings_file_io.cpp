@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace tessel {
+namespace tessel::inline config {
 namespace {
 
 // Far beyond any real settings file (a few hundred bytes per item); a larger file is some other file
@@ -34,4 +34,4 @@ ReadOutcome ReadWholeFile(const QString &fileName, QByteArray &bytes, platform::
     return ReadOutcome::Failed;
 }
 
-} // namespace tessel
+} // namespace tessel::inline config

@@ -6,7 +6,7 @@
 #include <QString>
 
 // Reading the settings file's bytes: only a regular file of sane size is read.
-namespace tessel {
+namespace tessel::inline config {
 
 enum class ReadOutcome { Read, Missing, Failed };
 
@@ -15,4 +15,4 @@ enum class ReadOutcome { Read, Missing, Failed };
 ReadOutcome ReadWholeFile(const QString &fileName, QByteArray &bytes,
                           platform::FileVersion *version = nullptr, QString *errorText = nullptr);
 
-} // namespace tessel
+} // namespace tessel::inline config

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-namespace tessel {
+namespace tessel::inline config {
 namespace {
 
 const QString kTitle = QStringLiteral("Title");
@@ -510,4 +510,4 @@ SettingsMerge MergeSettings(const SettingsDocument &base, const SettingsDocument
     return result;
 }
 
-} // namespace tessel
+} // namespace tessel::inline config

@@ -16,7 +16,7 @@
 #include <cerrno>
 #include <optional>
 
-namespace tessel {
+namespace tessel::inline config {
 namespace {
 
 // A program that writes without the lock (one that gave up waiting for it) can replace the file while
@@ -240,4 +240,4 @@ bool savedata(ProgramState &state, const QString &datafilename, bool exporting)
     return false;
 }
 
-} // namespace tessel
+} // namespace tessel::inline config

@@ -1,6 +1,6 @@
 #include "config/settings_sharing.h"
 
-namespace tessel {
+namespace tessel::inline config {
 namespace {
 
 // Another program holds the lock only while it writes a small file; far longer means it is stopped or
@@ -18,4 +18,4 @@ SettingsLock::SettingsLock(const QString &datafilename)
     : lock_(SettingsLockFileName(datafilename), kLockWaitMilliseconds)
 {}
 
-} // namespace tessel
+} // namespace tessel::inline config

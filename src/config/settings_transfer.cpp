@@ -5,7 +5,7 @@
 #include "config/settings_file.h"
 #include "config/settings_save.h"
 
-namespace tessel {
+namespace tessel::inline config {
 ImportOutcome importsettings(ProgramState &state, const QString &chosenFile,
                              const std::function<void()> &showImported)
 {
@@ -51,4 +51,4 @@ bool exportsettings(ProgramState &state, const QString &folder)
     return true;
 }
 
-} // namespace tessel
+} // namespace tessel::inline config

@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace tessel {
+namespace tessel::inline config {
 namespace {
 
 const std::array<const char *, 11> kKeys = {"Title",
@@ -77,4 +77,4 @@ QString UnkeptTextMessage(const UnkeptText &unkept, const QString &fieldname)
                           "setting when the program starts again.\r\rPlease change it.");
 }
 
-} // namespace tessel
+} // namespace tessel::inline config

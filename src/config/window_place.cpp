@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tessel {
+namespace tessel::inline config {
 
 QRect PlaceWindow(const StoredWindowPlace &stored, QSize screenSize, QRect current, QSize minimumSize)
 {
@@ -30,4 +30,4 @@ QRect PlaceWindow(const StoredWindowPlace &stored, QSize screenSize, QRect curre
     return placed;
 }
 
-} // namespace tessel
+} // namespace tessel::inline config

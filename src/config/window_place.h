@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace tessel {
+namespace tessel::inline config {
 
 // The main window's place and size as the settings file holds them; a value that is missing or not an
 // integer is absent.
@@ -25,4 +25,4 @@ struct StoredWindowPlace
 // minimumSize.
 QRect PlaceWindow(const StoredWindowPlace &stored, QSize screenSize, QRect current, QSize minimumSize);
 
-} // namespace tessel
+} // namespace tessel::inline config
