@@ -25,15 +25,22 @@ LauncherPort *InstalledLauncherPort()
     return installedPort;
 }
 
-QString ShellOpen(const QString &file, const QString &parameters, const QString &workingFolder, bool elevate)
+bool ShellOpen(const LaunchRequest &request, QString *errorText)
 {
-    return Port().ShellOpen({file, parameters, workingFolder, elevate});
+    QString reason;
+    const bool started = Port().ShellOpen(request, &reason);
+    if (!started && errorText)
+        *errorText = reason;
+    return started;
 }
 
-QString RunAndWait(const QString &program, const QString &parameters, bool elevate,
-                   const QString &workingFolder)
+bool RunAndWait(const LaunchRequest &request, QString *errorText)
 {
-    return Port().RunAndWait({program, parameters, workingFolder, elevate});
+    QString reason;
+    const bool started = Port().RunAndWait(request, &reason);
+    if (!started && errorText)
+        *errorText = reason;
+    return started;
 }
 
 } // namespace tessel::inline common

@@ -21,12 +21,13 @@ class LauncherPort
 {
 public:
     virtual ~LauncherPort() = default;
-    // Starts the request and returns at once: an error text, empty when the start succeeded.
-    virtual QString ShellOpen(const LaunchRequest &request) = 0;
+    // Starts the request and returns at once: true when the start succeeded, else false with the reason
+    // in errorText.
+    virtual bool ShellOpen(const LaunchRequest &request, QString *errorText) = 0;
     // Starts the request and returns only after the started process has ended, keeping the event
-    // loop running meanwhile: an error text, empty when the start succeeded (the exit code is not
-    // looked at).
-    virtual QString RunAndWait(const LaunchRequest &request) = 0;
+    // loop running meanwhile: true when the start succeeded (the exit code is not looked at), else
+    // false with the reason in errorText.
+    virtual bool RunAndWait(const LaunchRequest &request, QString *errorText) = 0;
 };
 
 // Installs the launcher for all later calls; nullptr restores the system launcher. The caller keeps
@@ -34,10 +35,9 @@ public:
 void InstallLauncherPort(LauncherPort *port);
 LauncherPort *InstalledLauncherPort();
 
-// Never shows anything: the caller decides whether to show a non-empty result.
-QString ShellOpen(const QString &file, const QString &parameters = QString(),
-                  const QString &workingFolder = QString(), bool elevate = false);
-QString RunAndWait(const QString &program, const QString &parameters, bool elevate,
-                   const QString &workingFolder = QString());
+// Through the installed port. Never shows anything: the caller decides whether to show the reason a
+// start failed (errorText may be null).
+bool ShellOpen(const LaunchRequest &request, QString *errorText = nullptr);
+bool RunAndWait(const LaunchRequest &request, QString *errorText = nullptr);
 
 } // namespace tessel::inline common

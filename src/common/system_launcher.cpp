@@ -176,23 +176,34 @@ LaunchPlan PlanLaunch(const LaunchRequest &request)
     return OpenerPlan(plan, path);
 }
 
-QString SystemLauncher::ShellOpen(const LaunchRequest &request)
+namespace {
+
+bool Failed(QString *errorText, const QString &reason)
+{
+    if (errorText)
+        *errorText = reason;
+    return false;
+}
+
+} // namespace
+
+bool SystemLauncher::ShellOpen(const LaunchRequest &request, QString *errorText)
 {
     const LaunchPlan plan = PlanLaunch(request);
     if (!plan.errorText.isEmpty())
-        return plan.errorText;
+        return Failed(errorText, plan.errorText);
     QProcess process;
     PrepareProcess(process, plan);
     if (!process.startDetached())
-        return process.errorString();
-    return {};
+        return Failed(errorText, process.errorString());
+    return true;
 }
 
-QString SystemLauncher::RunAndWait(const LaunchRequest &request)
+bool SystemLauncher::RunAndWait(const LaunchRequest &request, QString *errorText)
 {
     const LaunchPlan plan = PlanLaunch(request);
     if (!plan.errorText.isEmpty())
-        return plan.errorText;
+        return Failed(errorText, plan.errorText);
     QProcess process;
     PrepareProcess(process, plan);
     // The program talks to the terminal we were started from, if any; nothing waits on a full pipe.
@@ -201,7 +212,7 @@ QString SystemLauncher::RunAndWait(const LaunchRequest &request)
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     process.start();
     if (!process.waitForStarted(-1))
-        return process.errorString();
+        return Failed(errorText, process.errorString());
     process.closeWriteChannel();
     if (process.state() != QProcess::NotRunning)
         loop.exec();
@@ -210,11 +221,11 @@ QString SystemLauncher::RunAndWait(const LaunchRequest &request)
         process.waitForFinished(-1);
     if (plan.throughElevation && process.exitStatus() == QProcess::NormalExit) {
         if (process.exitCode() == kElevationDismissed)
-            return QStringLiteral("The operation was canceled by the user.");
+            return Failed(errorText, QStringLiteral("The operation was canceled by the user."));
         if (process.exitCode() == kElevationRefused)
-            return AccessDeniedText();
+            return Failed(errorText, AccessDeniedText());
     }
-    return {};
+    return true;
 }
 
 } // namespace tessel::inline common

@@ -29,8 +29,8 @@ QString LaunchErrorText(int errorNumber);
 class SystemLauncher final : public LauncherPort
 {
 public:
-    QString ShellOpen(const LaunchRequest &request) override;
-    QString RunAndWait(const LaunchRequest &request) override;
+    bool ShellOpen(const LaunchRequest &request, QString *errorText) override;
+    bool RunAndWait(const LaunchRequest &request, QString *errorText) override;
 };
 
 } // namespace tessel::inline common

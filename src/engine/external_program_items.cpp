@@ -63,8 +63,10 @@ bool backupregistry(const QString &destination, const QString &registrysource, Q
         return false;
     }
 
-    const QString error = RunAndWait(eruntlocation, Quoted(backupfolder) + QLatin1Char(' '), true);
-    if (!error.isEmpty())
+    QString error;
+    if (!RunAndWait(
+            {.file = eruntlocation, .parameters = Quoted(backupfolder) + QLatin1Char(' '), .elevate = true},
+            &error))
         ShowInformation(QStringLiteral("Error: ") + error);
     return true;
 }
@@ -75,8 +77,9 @@ void startprogramitem(const titemrecord &item, const log::BackupLog &log)
         log.logCouldNotExecute(item.source, true);
         return;
     }
-    const QString error = ShellOpen(item.source, item.dest, AddBackslash(ParentFolder(item.source)));
-    if (error.isEmpty())
+    if (ShellOpen({.file = item.source,
+                   .parameters = item.dest,
+                   .workingFolder = AddBackslash(ParentFolder(item.source))}))
         log.logExecuted(item.title);
     else
         log.logCouldNotExecute(item.source, false);
@@ -111,9 +114,10 @@ void backuptoarchiveitemClick(const titemrecord &item)
         ShowInformation(QStringLiteral("Source must be a directory for backing up to archive"));
         return;
     }
-    const QString error =
-        ShellOpen(GravelpackProgram(), GravelpackParameters(item, CurrentDateTime().date()));
-    if (!error.isEmpty())
+    QString error;
+    if (!ShellOpen(
+            {.file = GravelpackProgram(), .parameters = GravelpackParameters(item, CurrentDateTime().date())},
+            &error))
         ShowInformation(error);
 }
 

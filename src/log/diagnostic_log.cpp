@@ -338,8 +338,8 @@ void TMyLog::ViewLogFile()
         ShowInformation(QStringLiteral("Log file not found."), logFileName_);
         return;
     }
-    const QString error = ShellOpen(logFileName_);
-    if (!error.isEmpty())
+    QString error;
+    if (!ShellOpen({.file = logFileName_}, &error))
         ShowInformation(error);
 }
 

@@ -12,8 +12,8 @@ void viewlog(const QString &logfilename)
         ShowInformation(QStringLiteral("Log file does not exist."), logfilename);
         return;
     }
-    const QString error = ShellOpen(logfilename);
-    if (!error.isEmpty())
+    QString error;
+    if (!ShellOpen({.file = logfilename}, &error))
         ShowInformation(error);
 }
 

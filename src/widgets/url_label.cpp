@@ -63,12 +63,12 @@ void TURLLabel::Click()
             ? QString()
             : QStringLiteral("?subject=") + QString::fromLatin1(QUrl::toPercentEncoding(FEmailSubject));
     if (LooksLikeMailAddress(Femail)) {
-        ShellOpen(QStringLiteral("mailto:") + Femail + subject);
+        ShellOpen({.file = QStringLiteral("mailto:") + Femail + subject});
     } else if (!Furl.isEmpty()) {
         if (LooksLikeMailAddress(Furl))
-            ShellOpen(QStringLiteral("mailto:") + Furl + subject);
+            ShellOpen({.file = QStringLiteral("mailto:") + Furl + subject});
         else
-            ShellOpen(Furl);
+            ShellOpen({.file = Furl});
     }
 }
 

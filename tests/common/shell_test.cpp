@@ -21,6 +21,24 @@
 namespace tessel {
 namespace {
 
+// What a start through the installed launcher answers: the reason it failed, empty when it started. A
+// start that failed says so both ways.
+QString OpenError(const LaunchRequest &request)
+{
+    QString error;
+    const bool started = ShellOpen(request, &error);
+    EXPECT_EQ(started, error.isEmpty()) << error.toStdString();
+    return error;
+}
+
+QString WaitError(const LaunchRequest &request)
+{
+    QString error;
+    const bool started = RunAndWait(request, &error);
+    EXPECT_EQ(started, error.isEmpty()) << error.toStdString();
+    return error;
+}
+
 TEST(SplitParameters, SplitsLikeAShell)
 {
     struct Case
@@ -199,14 +217,15 @@ TEST_F(LauncherTest, DocumentsFoldersAndLinksGoToTheOpener)
 
 TEST_F(LauncherTest, ShellOpenReportsFailureAndStartsWithoutWaiting)
 {
-    EXPECT_EQ(ShellOpen(Path(QStringLiteral("missing.doc"))), QStringLiteral("File not found"));
-    EXPECT_EQ(ShellOpen(Path(QStringLiteral("gone/missing.doc"))), QStringLiteral("Path not found"));
+    EXPECT_EQ(OpenError({Path(QStringLiteral("missing.doc"))}), QStringLiteral("File not found"));
+    EXPECT_EQ(OpenError({Path(QStringLiteral("gone/missing.doc"))}), QStringLiteral("Path not found"));
+    EXPECT_FALSE(ShellOpen({Path(QStringLiteral("missing.doc"))}));
 
     const QString marker = Path(QStringLiteral("started"));
     // The script renames its output into place, so the file appears only once it is complete.
     const QString script = WriteFile(QStringLiteral("touch.sh"),
                                      "#!/bin/sh\necho \"$1\" > \"$2.part\" && mv \"$2.part\" \"$2\"\n", true);
-    EXPECT_EQ(ShellOpen(script, QStringLiteral("'two words' ") + marker), QString());
+    EXPECT_EQ(OpenError({script, QStringLiteral("'two words' ") + marker}), QString());
     QDeadlineTimer deadline(30000);
     while (!QFile::exists(marker) && !deadline.hasExpired())
         QThread::msleep(5);
@@ -237,7 +256,7 @@ TEST_F(LauncherTest, RunAndWaitKeepsTheEventLoopRunning)
     });
     const QString working = Path(QStringLiteral("work"));
     ASSERT_TRUE(QDir().mkpath(working));
-    EXPECT_EQ(RunAndWait(script, go + QLatin1Char(' ') + result, false, working), QString());
+    EXPECT_EQ(WaitError({script, go + QLatin1Char(' ') + result, working}), QString());
     QFile written(result);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "RunAndWait returned before the program ended";
     EXPECT_EQ(written.readAll().trimmed(), QFile::encodeName(working));
@@ -245,19 +264,18 @@ TEST_F(LauncherTest, RunAndWaitKeepsTheEventLoopRunning)
 
 TEST_F(LauncherTest, RunAndWaitReportsAStartThatFailed)
 {
-    EXPECT_EQ(RunAndWait(Path(QStringLiteral("missing")), QString(), false),
-              QStringLiteral("File not found"));
+    EXPECT_EQ(WaitError({Path(QStringLiteral("missing"))}), QStringLiteral("File not found"));
 }
 
 TEST(LauncherPort, SeesTheCallersArgumentsAndVerb)
 {
     test::RecordingLauncher recorder;
     recorder.error = QStringLiteral("open failed");
-    EXPECT_EQ(ShellOpen(QStringLiteral("gravelpack"), QStringLiteral("a -b"), QStringLiteral("/w")),
+    EXPECT_EQ(OpenError({QStringLiteral("gravelpack"), QStringLiteral("a -b"), QStringLiteral("/w")}),
               QStringLiteral("open failed"));
     recorder.error.clear();
-    EXPECT_EQ(RunAndWait(QStringLiteral("/opt/ERUNT/ERUNT.EXE"), QStringLiteral("\"/b\" "), true,
-                         QStringLiteral("/x")),
+    EXPECT_EQ(WaitError({QStringLiteral("/opt/ERUNT/ERUNT.EXE"), QStringLiteral("\"/b\" "),
+                         QStringLiteral("/x"), true}),
               QString());
     InstallLauncherPort(nullptr);
 

@@ -9,7 +9,7 @@
 namespace tessel::test {
 
 // Installs itself as the launcher for its lifetime: records what would be opened or started instead of
-// starting it, and answers every request with `error` (empty: started).
+// starting it, and answers every request with `error` (empty: started, else the reason it failed).
 class RecordingLauncher final : public LauncherPort
 {
 public:
@@ -22,15 +22,15 @@ public:
     RecordingLauncher(const RecordingLauncher &) = delete;
     RecordingLauncher &operator=(const RecordingLauncher &) = delete;
 
-    QString ShellOpen(const LaunchRequest &request) override
+    bool ShellOpen(const LaunchRequest &request, QString *errorText) override
     {
         opened.push_back(request);
-        return error;
+        return Answer(errorText);
     }
-    QString RunAndWait(const LaunchRequest &request) override
+    bool RunAndWait(const LaunchRequest &request, QString *errorText) override
     {
         waited.push_back(request);
-        return error;
+        return Answer(errorText);
     }
 
     // Each opened request as "file|parameters|verb", for comparing with a table.
@@ -48,6 +48,13 @@ public:
     QString error;
 
 private:
+    bool Answer(QString *errorText) const
+    {
+        if (errorText)
+            *errorText = error;
+        return error.isEmpty();
+    }
+
     LauncherPort *previous_;
 };
 
