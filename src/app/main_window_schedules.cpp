@@ -104,8 +104,8 @@ void TForm1::MoveGroupSchedule(const QString &oldTitle, const QString &newTitle)
     // Asking the user manager is only worth it for a group that has a timer.
     if (!schedules.IsScheduled(oldTitle))
         return;
-    const QString error = schedules.Move(oldTitle, newTitle);
-    if (!error.isEmpty())
+    QString error;
+    if (!schedules.Move(oldTitle, newTitle, &error))
         ShowInformation(QStringLiteral("The group's schedule could not follow its new name."), error);
 }
 
@@ -116,8 +116,8 @@ void TForm1::RemoveGroupSchedule(const QString &title)
     desktop::GroupSchedules schedules(UserManager());
     if (!schedules.IsScheduled(title))
         return;
-    const QString error = schedules.Remove(title);
-    if (!error.isEmpty())
+    QString error;
+    if (!schedules.Remove(title, &error))
         ShowInformation(QStringLiteral("The deleted group's timer could not be removed."), error);
 }
 

@@ -11,4 +11,12 @@ QString SystemErrorText(int errorNumber);
 // back in its *errorText.
 QString FileErrorText(const QString &fileName, int errorNumber);
 
+// How a function that can fail says so: reason into *errorText when the caller asked for it, and false.
+inline bool FailWith(QString *errorText, const QString &reason)
+{
+    if (errorText)
+        *errorText = reason;
+    return false;
+}
+
 } // namespace tessel::inline common

@@ -176,26 +176,15 @@ LaunchPlan PlanLaunch(const LaunchRequest &request)
     return OpenerPlan(plan, path);
 }
 
-namespace {
-
-bool Failed(QString *errorText, const QString &reason)
-{
-    if (errorText)
-        *errorText = reason;
-    return false;
-}
-
-} // namespace
-
 bool SystemLauncher::ShellOpen(const LaunchRequest &request, QString *errorText)
 {
     const LaunchPlan plan = PlanLaunch(request);
     if (!plan.errorText.isEmpty())
-        return Failed(errorText, plan.errorText);
+        return FailWith(errorText, plan.errorText);
     QProcess process;
     PrepareProcess(process, plan);
     if (!process.startDetached())
-        return Failed(errorText, process.errorString());
+        return FailWith(errorText, process.errorString());
     return true;
 }
 
@@ -203,7 +192,7 @@ bool SystemLauncher::RunAndWait(const LaunchRequest &request, QString *errorText
 {
     const LaunchPlan plan = PlanLaunch(request);
     if (!plan.errorText.isEmpty())
-        return Failed(errorText, plan.errorText);
+        return FailWith(errorText, plan.errorText);
     QProcess process;
     PrepareProcess(process, plan);
     // The program talks to the terminal we were started from, if any; nothing waits on a full pipe.
@@ -212,7 +201,7 @@ bool SystemLauncher::RunAndWait(const LaunchRequest &request, QString *errorText
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     process.start();
     if (!process.waitForStarted(-1))
-        return Failed(errorText, process.errorString());
+        return FailWith(errorText, process.errorString());
     process.closeWriteChannel();
     if (process.state() != QProcess::NotRunning)
         loop.exec();
@@ -221,9 +210,9 @@ bool SystemLauncher::RunAndWait(const LaunchRequest &request, QString *errorText
         process.waitForFinished(-1);
     if (plan.throughElevation && process.exitStatus() == QProcess::NormalExit) {
         if (process.exitCode() == kElevationDismissed)
-            return Failed(errorText, QStringLiteral("The operation was canceled by the user."));
+            return FailWith(errorText, QStringLiteral("The operation was canceled by the user."));
         if (process.exitCode() == kElevationRefused)
-            return Failed(errorText, AccessDeniedText());
+            return FailWith(errorText, AccessDeniedText());
     }
     return true;
 }

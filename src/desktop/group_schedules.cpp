@@ -1,5 +1,6 @@
 #include "desktop/group_schedules.h"
 
+#include "common/system_error.h"
 #include "platform/file_name_codec.h"
 
 #include <QDir>
@@ -31,14 +32,14 @@ QByteArray ReadSmallFile(const QString &path)
     return file.readAll();
 }
 
-QString WriteFile(const QString &path, const QByteArray &text)
+bool WriteFile(const QString &path, const QByteArray &text, QString *errorText)
 {
     if (!QDir().mkpath(QFileInfo(path).path()))
-        return QStringLiteral("Could not make the folder ") + QFileInfo(path).path();
+        return FailWith(errorText, QStringLiteral("Could not make the folder ") + QFileInfo(path).path());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        return path + QStringLiteral(": ") + file.errorString();
-    return QString();
+        return FailWith(errorText, path + QStringLiteral(": ") + file.errorString());
+    return true;
 }
 
 void RemoveDropIn(const QString &path)
@@ -111,102 +112,100 @@ ScheduleState GroupSchedules::Read(const QString &groupTitle)
     return state;
 }
 
-QString GroupSchedules::Enable(const QString &unit, std::optional<QDateTime> *next)
+bool GroupSchedules::Enable(const QString &unit, std::optional<QDateTime> *next, QString *errorText)
 {
-    QString error = manager_.Reload();
-    if (!error.isEmpty())
-        return error;
+    if (!manager_.Reload(errorText))
+        return false;
     if (manager_.LoadState(unit) == QLatin1String("not-found"))
-        return NotInstalled();
-    error = manager_.EnableUnitFiles({unit});
-    if (error.isEmpty())
-        error = manager_.RestartUnit(unit);
-    if (error.isEmpty() && next)
+        return FailWith(errorText, NotInstalled());
+    if (!manager_.EnableUnitFiles({unit}, errorText) || !manager_.RestartUnit(unit, errorText))
+        return false;
+    if (next)
         *next = manager_.NextElapse(unit);
-    return error;
+    return true;
 }
 
-QString GroupSchedules::Apply(const QString &groupTitle, const Schedule &schedule,
-                              std::optional<QDateTime> *next)
+bool GroupSchedules::Apply(const QString &groupTitle, const Schedule &schedule,
+                           std::optional<QDateTime> *next, QString *errorText)
 {
     if (schedule.repeat == Repeat::none)
-        return Remove(groupTitle);
+        return Remove(groupTitle, errorText);
     const QString unit = TimerUnitName(groupTitle);
     if (unit.isEmpty())
-        return QStringLiteral("The group's name is too long for a timer's name.");
+        return FailWith(errorText, QStringLiteral("The group's name is too long for a timer's name."));
     if (!manager_.Available())
-        return QStringLiteral("No systemd user manager is running.");
+        return FailWith(errorText, QStringLiteral("No systemd user manager is running."));
     const QString dropIn = DropInPath(unit);
     const bool hadDropIn = Exists(dropIn);
     const QByteArray previous = ReadSmallFile(dropIn);
-    QString error = WriteFile(dropIn, DropInText(schedule));
-    if (!error.isEmpty())
-        return error;
-    error = Enable(unit, next);
+    if (!WriteFile(dropIn, DropInText(schedule), errorText))
+        return false;
+    if (Enable(unit, next, errorText))
+        return true;
     // What the manager refused leaves the group as it was: a timer that cannot run keeps no drop-in that
     // would make it look scheduled.
-    if (!error.isEmpty()) {
-        if (hadDropIn)
-            WriteFile(dropIn, previous);
-        else
-            RemoveDropIn(dropIn);
-    }
-    return error;
+    if (hadDropIn)
+        WriteFile(dropIn, previous, nullptr);
+    else
+        RemoveDropIn(dropIn);
+    return false;
 }
 
-QString GroupSchedules::Remove(const QString &groupTitle)
+bool GroupSchedules::Remove(const QString &groupTitle, QString *errorText)
 {
     const QString unit = TimerUnitName(groupTitle);
     if (unit.isEmpty())
-        return QString();
+        return true;
     if (!manager_.Available()) {
         // Without the manager only the files can change; it reads them when it next starts.
         ::unlink(platform::EncodeFileName(WantsLink(unit)).constData());
         RemoveDropIn(DropInPath(unit));
-        return QString();
+        return true;
     }
     // A timer that is not running has nothing to stop; that is no failure.
     manager_.StopUnit(unit);
-    QString error = manager_.DisableUnitFiles({unit});
+    QString disableError;
+    const bool disabled = manager_.DisableUnitFiles({unit}, &disableError);
     RemoveDropIn(DropInPath(unit));
-    const QString reloaded = manager_.Reload();
-    return error.isEmpty() ? reloaded : error;
+    // The reload's own failure counts only when disabling went well: the first failure is the one told.
+    QString reloadError;
+    const bool reloaded = manager_.Reload(&reloadError);
+    if (!disabled)
+        return FailWith(errorText, disableError);
+    return reloaded || FailWith(errorText, reloadError);
 }
 
-QString GroupSchedules::Move(const QString &oldTitle, const QString &newTitle)
+bool GroupSchedules::Move(const QString &oldTitle, const QString &newTitle, QString *errorText)
 {
     const QString oldUnit = TimerUnitName(oldTitle);
     const QString newUnit = TimerUnitName(newTitle);
     if (oldUnit == newUnit || !IsScheduled(oldTitle))
-        return QString();
+        return true;
     if (newUnit.isEmpty())
-        return QStringLiteral(
-            "The group's new name is too long for a timer's name, so it runs no longer by itself.");
+        return FailWith(errorText,
+                        QStringLiteral("The group's new name is too long for a timer's name, so it "
+                                       "runs no longer by itself."));
     const bool hadDropIn = Exists(DropInPath(oldUnit));
     const QByteArray dropIn = ReadSmallFile(DropInPath(oldUnit));
     const bool available = manager_.Available();
     const bool enabled =
         available ? manager_.UnitFileState(oldUnit) == QLatin1String("enabled") : Exists(WantsLink(oldUnit));
     const QByteArray linkTarget = QFile::encodeName(QFile::symLinkTarget(WantsLink(oldUnit)));
-    QString error = Remove(oldTitle);
-    if (!error.isEmpty())
-        return error;
-    if (hadDropIn) {
-        error = WriteFile(DropInPath(newUnit), dropIn);
-        if (!error.isEmpty())
-            return error;
-    }
+    if (!Remove(oldTitle, errorText))
+        return false;
+    if (hadDropIn && !WriteFile(DropInPath(newUnit), dropIn, errorText))
+        return false;
     if (!enabled)
-        return QString();
+        return true;
     if (available)
-        return Enable(newUnit, nullptr);
+        return Enable(newUnit, nullptr, errorText);
     // Without the manager the link it would make is made here, pointing where the old one pointed; the
     // manager takes it up when it next starts.
     const QByteArray link = platform::EncodeFileName(WantsLink(newUnit));
     if (linkTarget.isEmpty() || ::symlink(linkTarget.constData(), link.constData()) != 0)
-        return QStringLiteral("The renamed group's timer could not be enabled: ") +
-               QString::fromLocal8Bit(std::strerror(errno));
-    return QString();
+        return FailWith(errorText, QStringLiteral("The renamed group's timer could not be enabled: ") +
+                                       QString::fromLocal8Bit(std::strerror(errno)));
+    return true;
 }
 
 } // namespace tessel::desktop

@@ -34,18 +34,18 @@ public:
     // The group's timer is enabled or has a drop-in of ours (also without a manager to ask).
     bool IsScheduled(const QString &groupTitle) const;
     ScheduleState Read(const QString &groupTitle);
-    // Sets the group's schedule (Repeat::none removes it). Returns the error text, empty on success;
-    // next receives the next run the manager reports.
-    QString Apply(const QString &groupTitle, const Schedule &schedule,
-                  std::optional<QDateTime> *next = nullptr);
+    // Sets the group's schedule (Repeat::none removes it); next receives the next run the manager
+    // reports. Each of these answers whether it was done, the reason in errorText when not.
+    bool Apply(const QString &groupTitle, const Schedule &schedule, std::optional<QDateTime> *next = nullptr,
+               QString *errorText = nullptr);
     // A renamed group keeps its schedule under its new name.
-    QString Move(const QString &oldTitle, const QString &newTitle);
-    QString Remove(const QString &groupTitle);
+    bool Move(const QString &oldTitle, const QString &newTitle, QString *errorText = nullptr);
+    bool Remove(const QString &groupTitle, QString *errorText = nullptr);
 
 private:
     QString DropInPath(const QString &unit) const;
     QString WantsLink(const QString &unit) const;
-    QString Enable(const QString &unit, std::optional<QDateTime> *next);
+    bool Enable(const QString &unit, std::optional<QDateTime> *next, QString *errorText);
 
     UserManagerPort &manager_;
     QString unitFolder_;

@@ -1,5 +1,6 @@
 #include "desktop/user_manager.h"
 
+#include "common/system_error.h"
 #include "desktop/session_bus.h"
 
 #include <QDBusConnectionInterface>
@@ -50,50 +51,51 @@ bool SystemdUserManager::Available()
     return connection_.isConnected();
 }
 
-QString SystemdUserManager::Call(const QString &method, const QVariantList &arguments, QVariantList *replies)
+bool SystemdUserManager::Call(const QString &method, const QVariantList &arguments, QVariantList *replies,
+                              QString *errorText)
 {
     if (!connection_.isConnected())
-        return QStringLiteral("No systemd user manager is running.");
+        return FailWith(errorText, QStringLiteral("No systemd user manager is running."));
     QDBusMessage message = QDBusMessage::createMethodCall(service_, kManagerPath, kManager, method);
     message.setArguments(arguments);
     const QDBusMessage reply = connection_.call(message, QDBus::Block, kCallTimeoutMilliseconds * 4);
     if (reply.type() != QDBusMessage::ReplyMessage)
-        return reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
+        return FailWith(errorText, reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage());
     if (replies)
         *replies = reply.arguments();
-    return QString();
+    return true;
 }
 
-QString SystemdUserManager::Reload()
+bool SystemdUserManager::Reload(QString *errorText)
 {
-    return Call(QStringLiteral("Reload"), {});
+    return Call(QStringLiteral("Reload"), {}, nullptr, errorText);
 }
 
-QString SystemdUserManager::EnableUnitFiles(const QStringList &units)
+bool SystemdUserManager::EnableUnitFiles(const QStringList &units, QString *errorText)
 {
-    return Call(QStringLiteral("EnableUnitFiles"), {units, false, true});
+    return Call(QStringLiteral("EnableUnitFiles"), {units, false, true}, nullptr, errorText);
 }
 
-QString SystemdUserManager::DisableUnitFiles(const QStringList &units)
+bool SystemdUserManager::DisableUnitFiles(const QStringList &units, QString *errorText)
 {
-    return Call(QStringLiteral("DisableUnitFiles"), {units, false});
+    return Call(QStringLiteral("DisableUnitFiles"), {units, false}, nullptr, errorText);
 }
 
-QString SystemdUserManager::RestartUnit(const QString &unit)
+bool SystemdUserManager::RestartUnit(const QString &unit, QString *errorText)
 {
-    return Call(QStringLiteral("RestartUnit"), {unit, QStringLiteral("replace")});
+    return Call(QStringLiteral("RestartUnit"), {unit, QStringLiteral("replace")}, nullptr, errorText);
 }
 
-QString SystemdUserManager::StopUnit(const QString &unit)
+bool SystemdUserManager::StopUnit(const QString &unit, QString *errorText)
 {
-    return Call(QStringLiteral("StopUnit"), {unit, QStringLiteral("replace")});
+    return Call(QStringLiteral("StopUnit"), {unit, QStringLiteral("replace")}, nullptr, errorText);
 }
 
 QVariant SystemdUserManager::UnitProperty(const QString &unit, const QString &interface,
                                           const QString &property)
 {
     QVariantList replies;
-    if (!Call(QStringLiteral("LoadUnit"), {unit}, &replies).isEmpty() || replies.isEmpty())
+    if (!Call(QStringLiteral("LoadUnit"), {unit}, &replies, nullptr) || replies.isEmpty())
         return QVariant();
     const QString path = replies.front().value<QDBusObjectPath>().path();
     QDBusMessage get = QDBusMessage::createMethodCall(
@@ -114,7 +116,7 @@ QString SystemdUserManager::LoadState(const QString &unit)
 QString SystemdUserManager::UnitFileState(const QString &unit)
 {
     QVariantList replies;
-    if (!Call(QStringLiteral("GetUnitFileState"), {unit}, &replies).isEmpty() || replies.isEmpty())
+    if (!Call(QStringLiteral("GetUnitFileState"), {unit}, &replies, nullptr) || replies.isEmpty())
         return QString();
     return replies.front().toString();
 }

@@ -18,12 +18,12 @@ public:
 
     // A user manager answers.
     virtual bool Available() = 0;
-    // Each returns the manager's error text, empty on success.
-    virtual QString Reload() = 0;
-    virtual QString EnableUnitFiles(const QStringList &units) = 0;
-    virtual QString DisableUnitFiles(const QStringList &units) = 0;
-    virtual QString RestartUnit(const QString &unit) = 0;
-    virtual QString StopUnit(const QString &unit) = 0;
+    // Each answers whether the manager did it, with the manager's reason in errorText when not.
+    virtual bool Reload(QString *errorText = nullptr) = 0;
+    virtual bool EnableUnitFiles(const QStringList &units, QString *errorText = nullptr) = 0;
+    virtual bool DisableUnitFiles(const QStringList &units, QString *errorText = nullptr) = 0;
+    virtual bool RestartUnit(const QString &unit, QString *errorText = nullptr) = 0;
+    virtual bool StopUnit(const QString &unit, QString *errorText = nullptr) = 0;
     // "loaded", "not-found", ... as the manager has the unit; empty when it cannot say.
     virtual QString LoadState(const QString &unit) = 0;
     // "enabled", "disabled", ... as the unit's file stands; empty when it cannot say.
@@ -41,17 +41,18 @@ public:
     ~SystemdUserManager() override;
 
     bool Available() override;
-    QString Reload() override;
-    QString EnableUnitFiles(const QStringList &units) override;
-    QString DisableUnitFiles(const QStringList &units) override;
-    QString RestartUnit(const QString &unit) override;
-    QString StopUnit(const QString &unit) override;
+    bool Reload(QString *errorText = nullptr) override;
+    bool EnableUnitFiles(const QStringList &units, QString *errorText = nullptr) override;
+    bool DisableUnitFiles(const QStringList &units, QString *errorText = nullptr) override;
+    bool RestartUnit(const QString &unit, QString *errorText = nullptr) override;
+    bool StopUnit(const QString &unit, QString *errorText = nullptr) override;
     QString LoadState(const QString &unit) override;
     QString UnitFileState(const QString &unit) override;
     std::optional<QDateTime> NextElapse(const QString &timerUnit) override;
 
 private:
-    QString Call(const QString &method, const QVariantList &arguments, QVariantList *replies = nullptr);
+    bool Call(const QString &method, const QVariantList &arguments, QVariantList *replies,
+              QString *errorText);
     QVariant UnitProperty(const QString &unit, const QString &interface, const QString &property);
 
     QDBusConnection connection_;

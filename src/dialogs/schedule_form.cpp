@@ -206,8 +206,8 @@ void Tscheduleform::okbuttonClick()
 {
     const desktop::Schedule schedule = ChosenSchedule();
     std::optional<QDateTime> next;
-    const QString error = schedules_.Apply(grouptitle_, schedule, &next);
-    if (!error.isEmpty()) {
+    QString error;
+    if (!schedules_.Apply(grouptitle_, schedule, &next, &error)) {
         ShowInformation(QStringLiteral("The schedule could not be set."), error);
         return;
     }

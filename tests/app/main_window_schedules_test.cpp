@@ -5,6 +5,7 @@
 #include "desktop/group_schedules.h"
 #include "dialogs/group_editor_form.h"
 #include "dialogs/schedule_form.h"
+#include "support/error_of.h"
 #include "support/recording_user_manager.h"
 #include "support/scripted_messages.h"
 #include "support/test_environment.h"
@@ -161,7 +162,9 @@ TEST_F(MainWindowSchedules, ARenamedOrDeletedGroupTakesItsTimerAlong)
     Open({"Photos", "Music"});
     desktop::GroupSchedules schedules(manager_);
     const desktop::Schedule daily{desktop::Repeat::daily, QTime(3, 0), 1, true};
-    ASSERT_EQ(schedules.Apply(QStringLiteral("Photos"), daily), QString());
+    ASSERT_EQ(test::ErrorOf(
+                  [&](QString *e) { return schedules.Apply(QStringLiteral("Photos"), daily, nullptr, e); }),
+              QString());
     manager_.calls.clear();
 
     // Renamed in the group editor.

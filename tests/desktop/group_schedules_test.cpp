@@ -1,5 +1,6 @@
 #include "desktop/group_schedules.h"
 
+#include "support/error_of.h"
 #include "support/recording_user_manager.h"
 
 #include <QDir>
@@ -40,7 +41,10 @@ TEST_F(GroupSchedulesTest, ASchedulePutsTheDropInInPlaceAndAsksTheManagerToRunIt
     const Schedule weekly{Repeat::weekly, QTime(2, 30), 1, true};
     manager_.nextElapse = QDateTime(QDate(2026, 12, 14), QTime(2, 30));
     std::optional<QDateTime> next;
-    ASSERT_EQ(schedules_.Apply(QStringLiteral("My Docs-2"), weekly, &next), QString());
+    ASSERT_EQ(test::ErrorOf([&](QString *e) {
+                  return schedules_.Apply(QStringLiteral("My Docs-2"), weekly, &next, e);
+              }),
+              QString());
     EXPECT_EQ(next, manager_.nextElapse);
     EXPECT_EQ(Read(DropIn()), DropInText(weekly));
     // The drop-in first, then a reload so the manager reads it, then the timer enabled and (re)started.
@@ -55,10 +59,16 @@ TEST_F(GroupSchedulesTest, ASchedulePutsTheDropInInPlaceAndAsksTheManagerToRunIt
 
 TEST_F(GroupSchedulesTest, NoScheduleStopsDisablesAndRemovesTheDropIn)
 {
-    ASSERT_EQ(schedules_.Apply(QStringLiteral("My Docs-2"), Schedule{Repeat::daily, QTime(1, 0), 1, true}),
+    ASSERT_EQ(test::ErrorOf([&](QString *e) {
+                  return schedules_.Apply(QStringLiteral("My Docs-2"),
+                                          Schedule{Repeat::daily, QTime(1, 0), 1, true}, nullptr, e);
+              }),
               QString());
     manager_.calls.clear();
-    ASSERT_EQ(schedules_.Apply(QStringLiteral("My Docs-2"), Schedule{}), QString());
+    ASSERT_EQ(test::ErrorOf([&](QString *e) {
+                  return schedules_.Apply(QStringLiteral("My Docs-2"), Schedule{}, nullptr, e);
+              }),
+              QString());
     EXPECT_EQ(manager_.calls, QStringList({"StopUnit " + kUnit, "DisableUnitFiles " + kUnit, "Reload"}));
     EXPECT_FALSE(QFileInfo::exists(DropIn()));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(DropIn()).path())) << "the empty drop-in folder is gone";
@@ -69,9 +79,15 @@ TEST_F(GroupSchedulesTest, NoScheduleStopsDisablesAndRemovesTheDropIn)
 TEST_F(GroupSchedulesTest, ARenamedGroupTakesItsScheduleAlong)
 {
     const Schedule daily{Repeat::daily, QTime(4, 0), 1, false};
-    ASSERT_EQ(schedules_.Apply(QStringLiteral("My Docs-2"), daily), QString());
+    ASSERT_EQ(test::ErrorOf([&](QString *e) {
+                  return schedules_.Apply(QStringLiteral("My Docs-2"), daily, nullptr, e);
+              }),
+              QString());
     manager_.calls.clear();
-    ASSERT_EQ(schedules_.Move(QStringLiteral("My Docs-2"), QStringLiteral("Papers")), QString());
+    ASSERT_EQ(test::ErrorOf([&](QString *e) {
+                  return schedules_.Move(QStringLiteral("My Docs-2"), QStringLiteral("Papers"), e);
+              }),
+              QString());
     const QString papers = QStringLiteral("tesselbackup@Papers.timer");
     EXPECT_EQ(manager_.calls,
               QStringList({"StopUnit " + kUnit, "DisableUnitFiles " + kUnit, "Reload", "Reload",
@@ -82,34 +98,51 @@ TEST_F(GroupSchedulesTest, ARenamedGroupTakesItsScheduleAlong)
 
     // An unscheduled group renamed asks nothing.
     manager_.calls.clear();
-    ASSERT_EQ(schedules_.Move(QStringLiteral("Other"), QStringLiteral("Else")), QString());
+    ASSERT_EQ(test::ErrorOf([&](QString *e) {
+                  return schedules_.Move(QStringLiteral("Other"), QStringLiteral("Else"), e);
+              }),
+              QString());
     EXPECT_TRUE(manager_.calls.isEmpty());
 }
 
 TEST_F(GroupSchedulesTest, WhatTheManagerRefusesIsTold)
 {
     const Schedule daily{Repeat::daily, QTime(4, 0), 1, true};
-    ASSERT_EQ(schedules_.Apply(QStringLiteral("My Docs-2"), daily), QString());
+    ASSERT_EQ(test::ErrorOf([&](QString *e) {
+                  return schedules_.Apply(QStringLiteral("My Docs-2"), daily, nullptr, e);
+              }),
+              QString());
     manager_.failing.insert(QStringLiteral("RestartUnit"), QStringLiteral("Access denied"));
-    EXPECT_EQ(schedules_.Apply(QStringLiteral("My Docs-2"), Schedule{Repeat::hourly, QTime(0, 5), 1, true}),
+    EXPECT_EQ(test::ErrorOf([&](QString *e) {
+                  return schedules_.Apply(QStringLiteral("My Docs-2"),
+                                          Schedule{Repeat::hourly, QTime(0, 5), 1, true}, nullptr, e);
+              }),
               QStringLiteral("Access denied"));
     EXPECT_EQ(Read(DropIn()), DropInText(daily)) << "the schedule in force stays";
     manager_.failing.insert(QStringLiteral("EnableUnitFiles"), QStringLiteral("Access denied"));
-    EXPECT_EQ(schedules_.Apply(QStringLiteral("Docs"), daily), QStringLiteral("Access denied"));
+    EXPECT_EQ(test::ErrorOf(
+                  [&](QString *e) { return schedules_.Apply(QStringLiteral("Docs"), daily, nullptr, e); }),
+              QStringLiteral("Access denied"));
     EXPECT_FALSE(schedules_.IsScheduled(QStringLiteral("Docs")));
     manager_.failing.clear();
-    ASSERT_EQ(schedules_.Remove(QStringLiteral("My Docs-2")), QString());
+    ASSERT_EQ(test::ErrorOf([&](QString *e) { return schedules_.Remove(QStringLiteral("My Docs-2"), e); }),
+              QString());
 
     // Without the installed template the timer could never run: said so, and nothing is left behind.
     manager_.loadState = QStringLiteral("not-found");
-    const QString error = schedules_.Apply(QStringLiteral("My Docs-2"), daily);
+    const QString error = test::ErrorOf(
+        [&](QString *e) { return schedules_.Apply(QStringLiteral("My Docs-2"), daily, nullptr, e); });
     EXPECT_TRUE(error.contains(QStringLiteral("are not installed"))) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(DropIn()));
 
     manager_.available = false;
-    EXPECT_EQ(schedules_.Apply(QStringLiteral("My Docs-2"), daily),
+    EXPECT_EQ(test::ErrorOf([&](QString *e) {
+                  return schedules_.Apply(QStringLiteral("My Docs-2"), daily, nullptr, e);
+              }),
               QStringLiteral("No systemd user manager is running."));
-    EXPECT_EQ(schedules_.Apply(QString(240, QLatin1Char('x')), daily),
+    EXPECT_EQ(test::ErrorOf([&](QString *e) {
+                  return schedules_.Apply(QString(240, QLatin1Char('x')), daily, nullptr, e);
+              }),
               QStringLiteral("The group's name is too long for a timer's name."));
 }
 
@@ -125,12 +158,16 @@ TEST_F(GroupSchedulesTest, WithoutAManagerTheFilesAreReadAndMovedByHand)
     EXPECT_EQ(state.schedule, TemplateSchedule());
     EXPECT_FALSE(state.next);
 
-    ASSERT_EQ(schedules_.Move(QStringLiteral("My Docs-2"), QStringLiteral("Papers")), QString());
+    ASSERT_EQ(test::ErrorOf([&](QString *e) {
+                  return schedules_.Move(QStringLiteral("My Docs-2"), QStringLiteral("Papers"), e);
+              }),
+              QString());
     const QString moved = Folder() + QStringLiteral("/timers.target.wants/tesselbackup@Papers.timer");
     EXPECT_EQ(QFile::symLinkTarget(moved), QStringLiteral("/usr/lib/systemd/user/tesselbackup@.timer"));
     EXPECT_FALSE(QFileInfo(link).isSymLink());
 
-    ASSERT_EQ(schedules_.Remove(QStringLiteral("Papers")), QString());
+    ASSERT_EQ(test::ErrorOf([&](QString *e) { return schedules_.Remove(QStringLiteral("Papers"), e); }),
+              QString());
     EXPECT_FALSE(QFileInfo(moved).isSymLink());
     EXPECT_TRUE(manager_.calls.isEmpty());
 }

@@ -2,6 +2,7 @@
 // methods, their signatures and their answers; without any manager, nothing asked and nothing waited for.
 #include "desktop/group_schedules.h"
 #include "desktop/user_manager.h"
+#include "support/error_of.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -23,7 +24,8 @@ TEST(SystemdUserManagerTest, WithoutAManagerNothingIsAsked)
     ASSERT_TRUE(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"));
     SystemdUserManager manager;
     EXPECT_FALSE(manager.Available());
-    EXPECT_EQ(manager.Reload(), QStringLiteral("No systemd user manager is running."));
+    EXPECT_EQ(test::ErrorOf([&](QString *e) { return manager.Reload(e); }),
+              QStringLiteral("No systemd user manager is running."));
     EXPECT_EQ(manager.UnitFileState(QStringLiteral("tesselbackup@x.timer")), QString());
     EXPECT_FALSE(manager.NextElapse(QStringLiteral("tesselbackup@x.timer")));
 }
@@ -92,19 +94,21 @@ TEST_F(PrivateManagerBus, TheMethodsGoOutWithSystemdsSignatures)
     SystemdUserManager manager;
     ASSERT_TRUE(manager.Available());
     const QString unit = QStringLiteral("tesselbackup@My\\x20Docs.timer");
-    EXPECT_EQ(manager.Reload(), QString());
+    EXPECT_EQ(test::ErrorOf([&](QString *e) { return manager.Reload(e); }), QString());
     EXPECT_EQ(manager.LoadState(unit), QStringLiteral("loaded"));
     EXPECT_EQ(manager.LoadState(QStringLiteral("missing.timer")), QStringLiteral("not-found"));
-    EXPECT_EQ(manager.EnableUnitFiles({unit}), QString());
+    EXPECT_EQ(test::ErrorOf([&](QString *e) { return manager.EnableUnitFiles({unit}, e); }), QString());
     EXPECT_EQ(manager.UnitFileState(unit), QStringLiteral("enabled"));
-    EXPECT_EQ(manager.RestartUnit(unit), QString());
+    EXPECT_EQ(test::ErrorOf([&](QString *e) { return manager.RestartUnit(unit, e); }), QString());
     EXPECT_EQ(manager.NextElapse(unit), QDateTime(QDate(2026, 12, 14), QTime(2, 30), Qt::UTC));
-    EXPECT_EQ(manager.StopUnit(unit), QString());
-    EXPECT_EQ(manager.DisableUnitFiles({unit}), QString());
+    EXPECT_EQ(test::ErrorOf([&](QString *e) { return manager.StopUnit(unit, e); }), QString());
+    EXPECT_EQ(test::ErrorOf([&](QString *e) { return manager.DisableUnitFiles({unit}, e); }), QString());
     EXPECT_EQ(manager.UnitFileState(unit), QStringLiteral("disabled"));
     // A timer that does not run has no next time, and it is not waited for.
     EXPECT_FALSE(manager.NextElapse(unit));
-    EXPECT_EQ(manager.EnableUnitFiles({QStringLiteral("refused.timer")}), QStringLiteral("Access denied"));
+    EXPECT_EQ(test::ErrorOf(
+                  [&](QString *e) { return manager.EnableUnitFiles({QStringLiteral("refused.timer")}, e); }),
+              QStringLiteral("Access denied"));
 
     const QString path = QStringLiteral("/org/freedesktop/systemd1/unit/tesselbackup_40My_5cx20Docs_2etimer");
     EXPECT_EQ(Recorded(), QStringList({
@@ -135,12 +139,15 @@ TEST_F(PrivateManagerBus, AScheduleIsSetThroughTheManagerOnTheBus)
     SystemdUserManager manager;
     GroupSchedules schedules(manager, units.path());
     std::optional<QDateTime> next;
-    ASSERT_EQ(
-        schedules.Apply(QStringLiteral("Photos"), Schedule{Repeat::daily, QTime(2, 30), 1, true}, &next),
-        QString());
+    ASSERT_EQ(test::ErrorOf([&](QString *e) {
+                  return schedules.Apply(QStringLiteral("Photos"),
+                                         Schedule{Repeat::daily, QTime(2, 30), 1, true}, &next, e);
+              }),
+              QString());
     EXPECT_EQ(next, QDateTime(QDate(2026, 12, 14), QTime(2, 30), Qt::UTC));
     EXPECT_EQ(schedules.Read(QStringLiteral("Photos")).schedule.repeat, Repeat::daily);
-    ASSERT_EQ(schedules.Remove(QStringLiteral("Photos")), QString());
+    ASSERT_EQ(test::ErrorOf([&](QString *e) { return schedules.Remove(QStringLiteral("Photos"), e); }),
+              QString());
     EXPECT_EQ(schedules.Read(QStringLiteral("Photos")).schedule.repeat, Repeat::none);
 }
 

@@ -37,7 +37,7 @@ protected:
 TEST_F(ScheduleFormTest, ShowsTheScheduleInForceAndSetsTheChosenOne)
 {
     const desktop::Schedule weekly{desktop::Repeat::weekly, QTime(7, 0), 1, true};
-    ASSERT_EQ(schedules_.Apply(QStringLiteral("Photos"), weekly), QString());
+    ASSERT_TRUE(schedules_.Apply(QStringLiteral("Photos"), weekly));
     manager_.calls.clear();
     manager_.nextElapse = QDateTime(QDate(2026, 12, 14), QTime(7, 0));
 

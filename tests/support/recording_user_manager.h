@@ -14,26 +14,31 @@ class RecordingUserManager final : public desktop::UserManagerPort
 {
 public:
     bool Available() override { return available; }
-    QString Reload() override { return Record(QStringLiteral("Reload")); }
-    QString EnableUnitFiles(const QStringList &units) override
+    bool Reload(QString *errorText = nullptr) override { return Answer(QStringLiteral("Reload"), errorText); }
+    bool EnableUnitFiles(const QStringList &units, QString *errorText = nullptr) override
     {
-        const QString error = Record(QStringLiteral("EnableUnitFiles ") + units.join(QLatin1Char(' ')));
+        const bool done =
+            Answer(QStringLiteral("EnableUnitFiles ") + units.join(QLatin1Char(' ')), errorText);
         for (const QString &unit : units)
-            enabled[unit] = error.isEmpty();
-        return error;
+            enabled[unit] = done;
+        return done;
     }
-    QString DisableUnitFiles(const QStringList &units) override
+    bool DisableUnitFiles(const QStringList &units, QString *errorText = nullptr) override
     {
-        const QString error = Record(QStringLiteral("DisableUnitFiles ") + units.join(QLatin1Char(' ')));
+        const bool done =
+            Answer(QStringLiteral("DisableUnitFiles ") + units.join(QLatin1Char(' ')), errorText);
         for (const QString &unit : units)
             enabled.remove(unit);
-        return error;
+        return done;
     }
-    QString RestartUnit(const QString &unit) override
+    bool RestartUnit(const QString &unit, QString *errorText = nullptr) override
     {
-        return Record(QStringLiteral("RestartUnit ") + unit);
+        return Answer(QStringLiteral("RestartUnit ") + unit, errorText);
     }
-    QString StopUnit(const QString &unit) override { return Record(QStringLiteral("StopUnit ") + unit); }
+    bool StopUnit(const QString &unit, QString *errorText = nullptr) override
+    {
+        return Answer(QStringLiteral("StopUnit ") + unit, errorText);
+    }
     QString LoadState(const QString &unit) override
     {
         Record(QStringLiteral("LoadState ") + unit);
@@ -62,6 +67,16 @@ private:
     {
         calls.append(call);
         return failing.value(call.section(QLatin1Char(' '), 0, 0));
+    }
+    // Records the call; false with the method's error when it fails.
+    bool Answer(const QString &call, QString *errorText)
+    {
+        const QString error = Record(call);
+        if (error.isEmpty())
+            return true;
+        if (errorText)
+            *errorText = error;
+        return false;
     }
 };
 
