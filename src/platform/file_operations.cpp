@@ -88,6 +88,12 @@ int RemoveEmptyFolder(const QString &path)
     return ::rmdir(EncodeFileName(path).constData()) == 0 ? 0 : errno;
 }
 
+int MakeSymbolicLink(const QString &target, const QString &linkName)
+{
+    return ::symlink(EncodeFileName(target).constData(), EncodeFileName(linkName).constData()) == 0 ? 0
+                                                                                                    : errno;
+}
+
 int RenameEntry(const QString &from, const QString &to)
 {
     return ::rename(EncodeFileName(from).constData(), EncodeFileName(to).constData()) == 0 ? 0 : errno;

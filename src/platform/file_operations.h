@@ -17,6 +17,10 @@ int MakeFolderPath(const QString &path);
 int RemoveFile(const QString &path);        // a file, link, FIFO or device node; never a folder
 int RemoveEmptyFolder(const QString &path); // a real folder that holds nothing
 
+// Makes a symbolic link linkName that points at target (kept as given). Returns 0 or an errno (EEXIST
+// when something has the name already).
+int MakeSymbolicLink(const QString &target, const QString &linkName);
+
 // Gives the entry at from the name to (one rename, within one file system). Returns 0 or an errno.
 int RenameEntry(const QString &from, const QString &to);
 

@@ -64,6 +64,25 @@ WholeFileRead ReadRegularFile(const QString &fileName, QByteArray &bytes, qint64
     return result;
 }
 
+int ReadAt(int fd, qint64 offset, qsizetype count, QByteArray &bytes)
+{
+    bytes.resize(count);
+    qsizetype got = 0;
+    int error = 0;
+    while (got < count) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, static_cast<size_t>(count - got), offset + got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error = errno;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+    return error;
+}
+
 int ReadFileStart(const QString &fileName, qsizetype count, QByteArray &bytes)
 {
     bytes.clear();

@@ -25,6 +25,10 @@ struct WholeFileRead
 WholeFileRead ReadRegularFile(const QString &fileName, QByteArray &bytes,
                               qint64 largest = std::numeric_limits<qint64>::max());
 
+// Reads up to count bytes of the file held by fd from offset on, fewer where the file ends first. Returns
+// 0 or the errno of the read; bytes holds what was read before a failure.
+int ReadAt(int fd, qint64 offset, qsizetype count, QByteArray &bytes);
+
 // Reads at most count bytes from the start of the file a name leads to, never blocking on a pipe put in
 // its place. Returns 0 or the errno of the open or the read.
 int ReadFileStart(const QString &fileName, qsizetype count, QByteArray &bytes);

@@ -2,6 +2,7 @@
 
 #include "platform/byte_paths.h"
 #include "platform/file_name_codec.h"
+#include "platform/file_writing.h"
 
 #include <QRandomGenerator>
 
@@ -63,11 +64,18 @@ FileVersion FileVersionOf(const QString &fileName)
     return FileVersionOf(status);
 }
 
+int CreateNewFile(const QString &name, mode_t mode, int &fd)
+{
+    const QByteArray path = EncodeFileName(name);
+    do
+        fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd >= 0 ? 0 : errno;
+}
+
 int CreatePrivateFile(const QString &name, int &fd)
 {
-    fd = ::open(EncodeFileName(name).constData(),
-                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
-    return fd >= 0 ? 0 : errno;
+    return CreateNewFile(name, 0600, fd);
 }
 
 int CreatePrivateFileNamedLike(const QString &prefix, QString &name, int &fd)
@@ -88,26 +96,11 @@ int SetPermissionBits(int fd, mode_t bits)
 
 int WriteFlushAndClose(int fd, const QByteArray &bytes)
 {
-    int error = 0;
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0 && error == 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            error = written < 0 ? errno : ENOSPC;
-            break;
-        }
-        data += written;
-        left -= written;
-    }
+    int error = WriteAll(fd, bytes);
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
-    // A late write error on some file systems shows only at the close.
-    if (::close(fd) != 0 && errno != EINTR && error == 0)
-        error = errno;
-    return error;
+    const int closeError = CloseFile(fd);
+    return error != 0 ? error : closeError;
 }
 
 void FlushFolderOf(const QString &fileName)

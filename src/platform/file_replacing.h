@@ -28,8 +28,11 @@ FileVersion FileVersionOf(const struct stat &status);
 // The file a name leads to (a link is followed, as reading follows it); exists is false when none.
 FileVersion FileVersionOf(const QString &fileName);
 
-// Creates the file name, new (never one that exists, never through a link), readable and writable by
-// the user alone from the moment it exists, open for writing in fd. Returns 0 or an errno.
+// Creates the file name, new (never one that exists, never through a link), with the permission bits
+// mode narrowed by the umask, open for writing in fd. Returns 0 or an errno.
+int CreateNewFile(const QString &name, mode_t mode, int &fd);
+
+// The same, readable and writable by the user alone from the moment it exists.
 int CreatePrivateFile(const QString &name, int &fd);
 
 // The same under prefix followed by random letters: another program's file of the same prefix is never

@@ -93,6 +93,13 @@ std::optional<FileStatus> StatFollowing(const QString &path, int *error)
     return StatWithFlags(AT_FDCWD, path, 0, error);
 }
 
+bool StillUnderName(int fd, const QString &fileName)
+{
+    const std::optional<FileStatus> held = StatOfDescriptor(fd);
+    const std::optional<FileStatus> named = held ? StatNoFollow(fileName) : std::nullopt;
+    return named && held->device == named->device && held->inode == named->inode;
+}
+
 bool IsRealFolder(const QString &path)
 {
     const auto status = StatNoFollow(path);

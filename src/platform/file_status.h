@@ -44,6 +44,10 @@ std::optional<FileStatus> StatAt(int folder, const QString &name, int *error = n
 // The status of what fd holds.
 std::optional<FileStatus> StatOfDescriptor(int fd, int *error = nullptr);
 
+// Whether the file held by fd still stands under fileName (not followed when it is a link): false once
+// another file has taken the name or the name is gone.
+bool StillUnderName(int fd, const QString &fileName);
+
 // Whether name inside folder, never followed when it is a link, can be opened for reading now: 0 or the
 // errno a copy would meet.
 int CanOpenForReadingAt(int folder, const QString &name);

@@ -2,8 +2,19 @@
 
 #include <QString>
 
-// An exclusive advisory lock (flock) on a lock file that programs sharing a file take in turns.
+// Advisory locks (flock) that programs sharing a file take in turns: on a descriptor the caller holds, or
+// exclusive on a lock file of its own.
 namespace tessel::platform {
+
+enum class LockKind {
+    Shared,    // held by any number at once, never beside an exclusive one
+    Exclusive, // held by one alone
+};
+
+// Takes the lock of kind on the file held by fd, waiting at most waitMilliseconds for other holders to let
+// go. Returns 0, or an errno (EWOULDBLOCK when the time ran out). The lock goes with the last descriptor
+// of the opening.
+int LockWithin(int fd, LockKind kind, int waitMilliseconds);
 
 class ExclusiveFileLock
 {
