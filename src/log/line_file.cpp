@@ -1,43 +1,13 @@
 #include "log/line_file.h"
 
 #include "log/log_text.h"
-#include "platform/file_name_codec.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/file_operations.h"
+#include "platform/file_replacing.h"
+#include "platform/file_status.h"
+#include "platform/file_writing.h"
+#include "platform/regular_file.h"
 
 namespace tessel::log {
-namespace {
-
-constexpr mode_t kNewFileMode = 0666; // narrowed by the umask, like any file the user makes
-
-bool WriteAll(int fd, const char *data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= written;
-    }
-    return true;
-}
-
-int OpenRetrying(const QByteArray &path, int flags)
-{
-    int fd;
-    do {
-        fd = ::open(path.constData(), flags, kNewFileMode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-} // namespace
 
 QByteArray LineBytes(const QString &text)
 {
@@ -67,46 +37,36 @@ AppendResult AppendToFile(const QString &fileName, const QByteArray &bytes)
 {
     if (fileName.isEmpty())
         return AppendResult::CouldNotCreate;
-    const QByteArray path = platform::EncodeFileName(fileName);
-    // One call both creates a missing file and opens an existing one for appending. Without a reader a
-    // named pipe in the log's place would block the open for ever; non-blocking, it fails instead
-    // (regular files ignore the flag). A link in the log's place is not followed: a program run as root
-    // over a user's folder would otherwise append to whatever file the user points it at.
-    const int fd =
-        OpenRetrying(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
-    if (fd < 0) {
-        struct stat info;
-        return ::lstat(path.constData(), &info) == 0 ? AppendResult::CouldNotOpen
-                                                     : AppendResult::CouldNotCreate;
-    }
+    // One call both creates a missing file and opens an existing one for appending. A pipe in the log's
+    // place fails instead of waiting for a reader. A link in the log's place is not followed: a program
+    // run as root over a user's folder would otherwise append to whatever file the user points it at.
     // Only the user's own regular file takes lines: not a device, and not another user's log.
-    struct stat opened;
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid()) {
-        ::close(fd);
+    const platform::RegularFileOpening opening = platform::OpenRegularFile(
+        fileName, platform::RegularFileAccess::Append, platform::RequiredOwner::CurrentUser);
+    if (opening.failure == platform::RegularFileOpening::Failure::System)
+        return platform::StatNoFollow(fileName) ? AppendResult::CouldNotOpen : AppendResult::CouldNotCreate;
+    if (opening.failure != platform::RegularFileOpening::Failure::None)
         return AppendResult::CouldNotOpen;
-    }
-    const bool written = WriteAll(fd, bytes.constData(), bytes.size());
-    const bool closed = ::close(fd) == 0;
+    const bool written = platform::WriteAll(opening.fd, bytes) == 0;
+    const bool closed = platform::CloseFile(opening.fd) == 0;
     return written && closed ? AppendResult::Appended : AppendResult::WriteFailed;
 }
 
 bool RecreateEmptyFile(const QString &fileName)
 {
-    const QByteArray path = platform::EncodeFileName(fileName);
-    if (::unlink(path.constData()) != 0)
-        return false;
-    const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    return ::close(fd) == 0;
+    // Made like any file the user makes: the umask decides who may read it.
+    constexpr mode_t kNewFileMode = 0666;
+    int fd = -1;
+    return platform::RemoveFile(fileName) == 0 && platform::CreateNewFile(fileName, kNewFileMode, fd) == 0 &&
+           platform::CloseFile(fd) == 0;
 }
 
 bool LogFileExists(const QString &fileName)
 {
     if (fileName.isEmpty())
         return false;
-    struct stat info;
-    return ::stat(platform::EncodeFileName(fileName).constData(), &info) == 0 && !S_ISDIR(info.st_mode);
+    const std::optional<platform::FileStatus> status = platform::StatFollowing(fileName);
+    return status && status->kind != platform::EntryKind::Folder;
 }
 
 } // namespace tessel::log

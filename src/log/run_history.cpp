@@ -1,22 +1,21 @@
 #include "log/run_history.h"
 
-#include "platform/file_name_codec.h"
+#include "platform/file_operations.h"
+#include "platform/file_reading.h"
+#include "platform/file_replacing.h"
+#include "platform/file_status.h"
+#include "platform/file_writing.h"
+#include "platform/lock_file.h"
+#include "platform/regular_file.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
-#include <QThread>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <limits>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tessel::log {
 namespace {
@@ -53,69 +52,18 @@ QJsonValue CountValue(quint64 count)
     return QJsonValue(qint64(qMin<quint64>(count, quint64(std::numeric_limits<qint64>::max()))));
 }
 
-int OpenRetrying(const QByteArray &path, int flags, mode_t mode = 0666)
+// The file a history opening holds, closed when the guard goes.
+auto ClosingGuard(int fd)
 {
-    int fd;
-    do {
-        fd = ::open(path.constData(), flags, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-bool LockWithin(int fd, int operation)
-{
-    const QDeadlineTimer deadline(kLockWaitMilliseconds);
-    for (;;) {
-        if (::flock(fd, operation | LOCK_NB) == 0)
-            return true;
-        if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired())
-            return false;
-        QThread::msleep(5);
-    }
-}
-
-// The descriptor still names the file at path: no trim has replaced it since it was opened.
-bool StillTheFileAt(int fd, const QByteArray &path)
-{
-    struct stat opened
-    {
-    };
-    struct stat named
-    {
-    };
-    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
-bool WriteAll(int fd, const char *data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= written;
-    }
-    return true;
+    return qScopeGuard([fd] { platform::CloseFile(fd); });
 }
 
 QByteArray ReadTail(int fd, qint64 size)
 {
     const qint64 start = qMax<qint64>(0, size - kLargestRead);
-    QByteArray bytes(size - start, Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n =
-            ::pread(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got), start + got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    bytes.truncate(got);
+    QByteArray bytes;
+    // What was read before a failure is used: its last line, cut short, is left out as any other.
+    platform::ReadAt(fd, start, qsizetype(size - start), bytes);
     // A tail that starts inside a line begins at the next whole one.
     if (start > 0) {
         const qsizetype newline = bytes.indexOf('\n');
@@ -225,37 +173,29 @@ bool RunHistory::Append(const RunRecord &record) const
 {
     if (fileName_.isEmpty())
         return false;
-    const QByteArray path = platform::EncodeFileName(fileName_);
     const QByteArray line = RunRecordLine(record);
     // Each new open follows a trim that replaced the file, which is progress by another program; the
     // last try, once the time is up, writes whatever the name holds then.
     const QDeadlineTimer deadline(kLockWaitMilliseconds);
     for (;;) {
-        // Never through a link; non-blocking so that a pipe in the file's place fails instead of waiting.
-        const int fd = OpenRetrying(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW |
-                                              O_NONBLOCK);
-        if (fd < 0)
+        const platform::RegularFileOpening opening =
+            platform::OpenRegularFile(fileName_, platform::RegularFileAccess::Append);
+        if (opening.failure != platform::RegularFileOpening::Failure::None)
             return false;
-        struct stat info
-        {
-        };
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-            ::close(fd);
-            return false;
-        }
+        const int fd = opening.fd;
         // Shared with other appenders, exclusive against a trim. Without the lock in time the record is
         // still appended whole; only a trim running at that moment could then drop it.
-        const bool locked = LockWithin(fd, LOCK_SH);
-        if (locked && !StillTheFileAt(fd, path) && !deadline.hasExpired()) {
-            ::close(fd);
+        const bool locked = platform::LockWithin(fd, platform::LockKind::Shared, kLockWaitMilliseconds) == 0;
+        if (locked && !platform::StillUnderName(fd, fileName_) && !deadline.hasExpired()) {
+            platform::CloseFile(fd);
             continue;
         }
-        const ssize_t written = ::write(fd, line.constData(), static_cast<size_t>(line.size()));
-        bool complete = written == line.size();
+        qsizetype written = 0;
+        bool complete = platform::WriteInOneCall(fd, line, written) == 0 && written == line.size();
         // A line cut short (a full disk) is ended here, so that it spoils no record after it.
         if (!complete && written > 0)
-            WriteAll(fd, "\n", 1);
-        complete = ::close(fd) == 0 && complete;
+            platform::WriteAll(fd, "\n", 1);
+        complete = platform::CloseFile(fd) == 0 && complete;
         if (complete)
             TrimIfOver();
         return complete;
@@ -264,28 +204,32 @@ bool RunHistory::Append(const RunRecord &record) const
 
 void RunHistory::TrimIfOver() const
 {
-    const QByteArray path = platform::EncodeFileName(fileName_);
     // Every record holds all its keys, so none is shorter than this: below records times this size the
     // file cannot hold too many records.
     constexpr qint64 kShortestRecord = 200;
-    struct stat info
-    {
-    };
-    if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    const std::optional<platform::FileStatus> named = platform::StatNoFollow(fileName_);
+    if (!named || named->kind != platform::EntryKind::File)
         return;
-    const qint64 size = info.st_size;
+    const qint64 size = qint64(named->size);
     if (size <= limits_.maxbytes && size <= qint64(limits_.maxrecords) * kShortestRecord)
         return;
 
-    const int fd = OpenRetrying(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
+    const platform::RegularFileOpening opening =
+        platform::OpenRegularFile(fileName_, platform::RegularFileAccess::Read);
+    if (opening.failure != platform::RegularFileOpening::Failure::None)
         return;
-    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    const int fd = opening.fd;
+    const auto closeFd = ClosingGuard(fd);
     // Another trim that got there first has replaced the file: nothing left to do.
-    if (!LockWithin(fd, LOCK_EX) || !StillTheFileAt(fd, path) || ::fstat(fd, &info) != 0)
+    if (platform::LockWithin(fd, platform::LockKind::Exclusive, kLockWaitMilliseconds) != 0 ||
+        !platform::StillUnderName(fd, fileName_))
         return;
-    const QList<QByteArray> lines = CompleteLines(ReadTail(fd, info.st_size));
-    if (info.st_size <= limits_.maxbytes && lines.size() <= limits_.maxrecords)
+    const std::optional<platform::FileStatus> locked = platform::StatOfDescriptor(fd);
+    if (!locked)
+        return;
+    const qint64 lockedSize = qint64(locked->size);
+    const QList<QByteArray> lines = CompleteLines(ReadTail(fd, lockedSize));
+    if (lockedSize <= limits_.maxbytes && lines.size() <= limits_.maxrecords)
         return;
 
     const qint64 keepBytes = limits_.maxbytes * 3 / 4;
@@ -302,35 +246,34 @@ void RunHistory::TrimIfOver() const
     for (qsizetype i = first; i < lines.size(); ++i)
         kept += lines[i] + '\n';
 
-    // The trimmed copy replaces the file in one step: at every moment the name holds a whole history.
-    const QByteArray temporary = path + ".trim-" + QByteArray::number(QCoreApplication::applicationPid());
-    ::unlink(temporary.constData());
-    const int out = OpenRetrying(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (out < 0)
+    // The trimmed copy replaces the file in one step: at every moment the name holds a whole history. Its
+    // private name is new and random, so another program's trim is never touched, and a copy left by a
+    // trim that was killed takes no name a later trim needs.
+    QString temporary;
+    int out = -1;
+    if (platform::CreatePrivateFileNamedLike(fileName_ + QStringLiteral(".trim-"), temporary, out) != 0)
         return;
-    ::fchmod(out, info.st_mode & 07777);
-    const bool written = WriteAll(out, kept.constData(), kept.size()) && ::fsync(out) == 0;
-    if (::close(out) != 0 || !written || ::rename(temporary.constData(), path.constData()) != 0)
-        ::unlink(temporary.constData());
+    // The history's own permissions where they can be given; private otherwise.
+    platform::SetPermissionBits(out, locked->mode);
+    if (platform::WriteFlushAndClose(out, kept) != 0) {
+        platform::RemoveFile(temporary);
+        return;
+    }
+    platform::ReplaceFileWith(temporary, fileName_, QString());
 }
 
 std::vector<RunRecord> RunHistory::Records() const
 {
     std::vector<RunRecord> records;
-    const int fd = OpenRetrying(platform::EncodeFileName(fileName_),
-                                O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
+    const platform::RegularFileOpening opening =
+        platform::OpenRegularFile(fileName_, platform::RegularFileAccess::Read);
+    if (opening.failure != platform::RegularFileOpening::Failure::None)
         return records;
-    struct stat info
-    {
-    };
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        for (const QByteArray &line : CompleteLines(ReadTail(fd, info.st_size))) {
-            if (std::optional<RunRecord> record = ParseRunRecord(line))
-                records.push_back(std::move(*record));
-        }
+    const auto closeFd = ClosingGuard(opening.fd);
+    for (const QByteArray &line : CompleteLines(ReadTail(opening.fd, qint64(opening.status.size)))) {
+        if (std::optional<RunRecord> record = ParseRunRecord(line))
+            records.push_back(std::move(*record));
     }
-    ::close(fd);
     return records;
 }
 

@@ -221,6 +221,33 @@ TEST_F(RunHistoryTest, ProgramsTrimmingAtOnceKeepTheLimitAndWholeLines)
     EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{RunHistoryFileName()});
 }
 
+TEST_F(RunHistoryTest, ATrimKeepsTheFilesModeAndLeavesOtherCopiesAlone)
+{
+    const RunHistory history(Path(), {qint64(1) << 20, 4});
+    ASSERT_TRUE(history.Append(SampleRecord(QStringLiteral("item 0"))));
+    ASSERT_EQ(::chmod(QFile::encodeName(Path()).constData(), 0640), 0);
+    // A copy another program's trim is writing, and one a killed trim left, under the names either
+    // could have had: the trims here neither touch them nor trip over them.
+    const QStringList others = {Path() + QStringLiteral(".trim-") + QString::number(::getpid()),
+                                Path() + QStringLiteral(".trim-Ab3dE6g8")};
+    for (const QString &other : others) {
+        QFile copy(other);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write("another program's copy\n");
+    }
+    for (int i = 1; i < 12; ++i)
+        ASSERT_TRUE(history.Append(SampleRecord(QStringLiteral("item %1").arg(i, 2, 10, QLatin1Char('0')))));
+
+    const std::vector<RunRecord> records = history.Records();
+    ASSERT_LE(records.size(), 4u);
+    EXPECT_EQ(records.back().item, QStringLiteral("item 11"));
+    EXPECT_EQ(QFileInfo(Path()).permissions(),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+    for (const QString &other : others)
+        EXPECT_EQ(Contents(other), QByteArray("another program's copy\n"));
+    EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no copy left behind";
+}
+
 TEST_F(RunHistoryTest, AnAppendWaitingForATrimWritesIntoTheTrimmedFile)
 {
     const RunHistory history(Path());
