@@ -2,7 +2,7 @@
 
 #include "common/paths.h"
 
-#include "platform/file_name_codec.h"
+#include "platform/file_status.h"
 
 #include <QDir>
 #include <QFileDevice>
@@ -46,16 +46,14 @@ bool TrustedOwner(uid_t owner)
 // Why the entry at path is not the user's own, or empty; a missing entry is fine.
 QString ForeignEntry(const QString &path, const QString &what)
 {
-    struct stat status
-    {
-    };
-    if (::stat(platform::EncodeFileName(path).constData(), &status) != 0)
+    const std::optional<platform::FileStatus> status = platform::StatFollowing(path);
+    if (!status)
         return QString();
-    if (!TrustedOwner(status.st_uid))
-        return what + QLatin1Char(' ') + path + QStringLiteral(" belongs to ") + UserText(status.st_uid) +
+    if (!TrustedOwner(status->owner))
+        return what + QLatin1Char(' ') + path + QStringLiteral(" belongs to ") + UserText(status->owner) +
                QStringLiteral(", not to ") + UserText(::geteuid());
-    const bool folder = S_ISDIR(status.st_mode);
-    if ((status.st_mode & S_IWOTH) && !(folder && (status.st_mode & S_ISVTX)))
+    const bool folder = status->kind == platform::EntryKind::Folder;
+    if ((status->mode & S_IWOTH) && !(folder && (status->mode & S_ISVTX)))
         return what + QLatin1Char(' ') + path + QStringLiteral(" may be changed by every user");
     return QString();
 }

@@ -1,7 +1,8 @@
 #include "desktop/group_schedules.h"
 
 #include "common/system_error.h"
-#include "platform/file_name_codec.h"
+#include "platform/file_operations.h"
+#include "platform/file_status.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,19 +10,13 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tessel::desktop {
 namespace {
 
 bool Exists(const QString &path)
 {
-    struct stat info
-    {
-    };
-    return ::lstat(platform::EncodeFileName(path).constData(), &info) == 0;
+    return platform::StatNoFollow(path).has_value();
 }
 
 QByteArray ReadSmallFile(const QString &path)
@@ -158,7 +153,7 @@ bool GroupSchedules::Remove(const QString &groupTitle, QString *errorText)
         return true;
     if (!manager_.Available()) {
         // Without the manager only the files can change; it reads them when it next starts.
-        ::unlink(platform::EncodeFileName(WantsLink(unit)).constData());
+        platform::RemoveFile(WantsLink(unit));
         RemoveDropIn(DropInPath(unit));
         return true;
     }
@@ -190,7 +185,7 @@ bool GroupSchedules::Move(const QString &oldTitle, const QString &newTitle, QStr
     const bool available = manager_.Available();
     const bool enabled =
         available ? manager_.UnitFileState(oldUnit) == QLatin1String("enabled") : Exists(WantsLink(oldUnit));
-    const QByteArray linkTarget = QFile::encodeName(QFile::symLinkTarget(WantsLink(oldUnit)));
+    const QString linkTarget = QFile::symLinkTarget(WantsLink(oldUnit));
     if (!Remove(oldTitle, errorText))
         return false;
     if (hadDropIn && !WriteFile(DropInPath(newUnit), dropIn, errorText))
@@ -200,11 +195,12 @@ bool GroupSchedules::Move(const QString &oldTitle, const QString &newTitle, QStr
     if (available)
         return Enable(newUnit, nullptr, errorText);
     // Without the manager the link it would make is made here, pointing where the old one pointed; the
-    // manager takes it up when it next starts.
-    const QByteArray link = platform::EncodeFileName(WantsLink(newUnit));
-    if (linkTarget.isEmpty() || ::symlink(linkTarget.constData(), link.constData()) != 0)
+    // manager takes it up when it next starts. An old entry that was no link has nothing to point at.
+    const int error =
+        linkTarget.isEmpty() ? ENOENT : platform::MakeSymbolicLink(linkTarget, WantsLink(newUnit));
+    if (error != 0)
         return FailWith(errorText, QStringLiteral("The renamed group's timer could not be enabled: ") +
-                                       QString::fromLocal8Bit(std::strerror(errno)));
+                                       SystemErrorText(error));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "desktop/session_bus.h"
 
 #include "platform/file_name_codec.h"
+#include "platform/file_status.h"
 
 #include <QDBusConnection>
 
@@ -44,10 +45,8 @@ QString RuntimeSocket(const QString &name)
     if (!runtime.startsWith(QLatin1Char('/')))
         return QString();
     QString socket = runtime + QLatin1Char('/') + name;
-    struct stat info
-    {
-    };
-    if (::stat(platform::EncodeFileName(socket).constData(), &info) != 0 || !S_ISSOCK(info.st_mode))
+    const std::optional<platform::FileStatus> status = platform::StatFollowing(socket);
+    if (!status || !S_ISSOCK(status->mode))
         return QString();
     return socket;
 }

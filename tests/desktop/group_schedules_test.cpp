@@ -172,6 +172,47 @@ TEST_F(GroupSchedulesTest, WithoutAManagerTheFilesAreReadAndMovedByHand)
     EXPECT_TRUE(manager_.calls.isEmpty());
 }
 
+TEST_F(GroupSchedulesTest, WithoutAManagerALinkThatCannotBeMadeIsTold)
+{
+    // The old unit's wants entry, and what stands where the new one's link would go.
+    struct Case
+    {
+        const char *name;
+        bool oldEntryIsLink;
+        bool newNameTaken;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a folder where the new link goes", true, true, QStringLiteral("File exists")},
+        {"a plain file, not a link, enabling the old unit", false, false,
+         QStringLiteral("No such file or directory")},
+    };
+    const QString wants = Folder() + QStringLiteral("/timers.target.wants/");
+    const QString newLink = wants + QStringLiteral("tesselbackup@Papers.timer");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(Folder()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(wants));
+        if (c.oldEntryIsLink) {
+            ASSERT_EQ(::symlink("/usr/lib/systemd/user/tesselbackup@.timer",
+                                QFile::encodeName(wants + kUnit).constData()),
+                      0);
+        } else {
+            ASSERT_TRUE(QFile(wants + kUnit).open(QIODevice::WriteOnly));
+        }
+        if (c.newNameTaken) {
+            ASSERT_TRUE(QDir().mkpath(newLink));
+        }
+        manager_.available = false;
+
+        EXPECT_EQ(test::ErrorOf([&](QString *e) {
+                      return schedules_.Move(QStringLiteral("My Docs-2"), QStringLiteral("Papers"), e);
+                  }),
+                  QStringLiteral("The renamed group's timer could not be enabled: ") + c.reason);
+        EXPECT_FALSE(QFileInfo(newLink).isSymLink());
+    }
+}
+
 TEST_F(GroupSchedulesTest, ACalendarWrittenByHandIsShownAsItStands)
 {
     manager_.enabled[kUnit] = true;
