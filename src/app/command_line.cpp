@@ -48,7 +48,7 @@ CommandLineArguments ReadCommandLine(const QStringList &arguments)
 }
 
 CommandLineChoice MatchCommandLineNames(const QStringList &commandlinenames,
-                                        const std::vector<GroupTitles> &groups)
+                                        const std::vector<GroupTitles> &groups, NameMatch match)
 {
     CommandLineChoice choice;
     QStringList upperGroupTitles;
@@ -64,13 +64,13 @@ CommandLineChoice MatchCommandLineNames(const QStringList &commandlinenames,
     }
 
     for (const QString &name : names) {
-        for (int row = 0; row < upperGroupTitles.size(); ++row) {
-            if (upperGroupTitles[row].contains(name)) {
-                if (choice.commandlinegroups.size() < kCommandLineTableSize)
-                    choice.commandlinegroups.push_back(row);
-                break;
-            }
+        qsizetype row = match == NameMatch::WholeTitleFirst ? upperGroupTitles.indexOf(name) : -1;
+        for (qsizetype candidate = 0; row < 0 && candidate < upperGroupTitles.size(); ++candidate) {
+            if (upperGroupTitles[candidate].contains(name))
+                row = candidate;
         }
+        if (row >= 0 && choice.commandlinegroups.size() < kCommandLineTableSize)
+            choice.commandlinegroups.push_back(int(row));
     }
 
     QStringList chosenGroupTitles;
@@ -124,9 +124,16 @@ void ApplyCommandLineArguments(ProgramState &state, const QStringList &arguments
     state.latestonlyrequested = read.latestonlyrequested;
 }
 
+bool StartedByTimer()
+{
+    return qEnvironmentVariable("TESSEL_STARTED_BY") == QLatin1String("timer");
+}
+
 void ApplyCommandLineChoice(ProgramState &state)
 {
-    CommandLineChoice choice = MatchCommandLineNames(state.commandlinenames, GroupTitlesOf(state));
+    CommandLineChoice choice =
+        MatchCommandLineNames(state.commandlinenames, GroupTitlesOf(state),
+                              StartedByTimer() ? NameMatch::WholeTitleFirst : NameMatch::Contained);
     state.commandlinegroups = std::move(choice.commandlinegroups);
     state.commandlineitems = std::move(choice.commandlineitems);
     state.unattendedrun = !state.commandlinegroups.empty() || !state.commandlineitems.empty();

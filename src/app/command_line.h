@@ -43,17 +43,29 @@ struct CommandLineChoice
     bool ChoosesSomething() const { return !commandlinegroups.empty() || !commandlineitems.empty(); }
 };
 
-// Each name chooses the first group whose title contains it; a name that chose no group (and is not
-// contained in a chosen group's or item's title) chooses the first item, in table order, that contains it.
+// How a name chooses its group. A timer names the one group it was set up for, by its whole title: a
+// group whose title merely contains that name, added or moved above it later, must not run instead.
+enum class NameMatch {
+    Contained,       // the first group whose title contains the name
+    WholeTitleFirst, // the first group titled exactly the name, else as Contained
+};
+
+// Each name chooses a group as match says; a name that chose no group (and is not contained in a chosen
+// group's or item's title) chooses the first item, in table order, that contains it.
 CommandLineChoice MatchCommandLineNames(const QStringList &commandlinenames,
-                                        const std::vector<GroupTitles> &groups);
+                                        const std::vector<GroupTitles> &groups,
+                                        NameMatch match = NameMatch::Contained);
+
+// The program was started by a group's timer (the systemd service says so in TESSEL_STARTED_BY).
+bool StartedByTimer();
 
 // The titles of the groups in use, as the name matching sees them.
 std::vector<GroupTitles> GroupTitlesOf(const GroupTable &table);
 
 // Start-up: the arguments into state's command-line fields.
 void ApplyCommandLineArguments(ProgramState &state, const QStringList &arguments);
-// Start-up, once the groups are read: the chosen groups and items, and unattendedrun.
+// Start-up, once the groups are read: the chosen groups and items, and unattendedrun. A timer's names
+// choose whole titles first.
 void ApplyCommandLineChoice(ProgramState &state);
 
 } // namespace tessel::app

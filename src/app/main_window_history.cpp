@@ -1,5 +1,6 @@
 #include "app/main_window_history.h"
 
+#include "app/command_line.h"
 #include "app/group_list_model.h"
 #include "common/application_info.h"
 #include "common/clock.h"
@@ -14,13 +15,9 @@
 namespace tessel::app {
 namespace {
 
-// The systemd service of a scheduled run says so in its environment.
-constexpr char kStartedByVariable[] = "TESSEL_STARTED_BY";
-
 log::RunStarter UnattendedStarter()
 {
-    return qEnvironmentVariable(kStartedByVariable) == QLatin1String("timer") ? log::RunStarter::timer
-                                                                              : log::RunStarter::commandline;
+    return StartedByTimer() ? log::RunStarter::timer : log::RunStarter::commandline;
 }
 
 QString KindText(engine::backuptype kind)

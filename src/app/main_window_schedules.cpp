@@ -24,7 +24,8 @@ QString Quoted(const QString &text)
 }
 
 // Why a timer could not run this group by its title, or empty when it could. A timer starts the program
-// with the title as its one name, and a name runs the first group whose title contains it.
+// with the title as its one name, and runs the first group of that whole title (letters a to z in either
+// case alike).
 QString TimerNameProblem(const ProgramState &state, int row)
 {
     const QString title = state.groups[size_t(row)].front().title;
@@ -37,14 +38,14 @@ QString TimerNameProblem(const ProgramState &state, int row)
                    " cannot run by itself: the name is a command-line keyword. Rename the group first.");
     if (desktop::TimerUnitName(title).isEmpty())
         return QStringLiteral("The group's name is too long for a timer's name: shorten it first.");
-    const CommandLineChoice choice = MatchCommandLineNames({upper}, GroupTitlesOf(state));
+    const CommandLineChoice choice =
+        MatchCommandLineNames({upper}, GroupTitlesOf(state), NameMatch::WholeTitleFirst);
     if (choice.commandlinegroups.empty() || choice.commandlinegroups.front() != row) {
         const int chosen = choice.commandlinegroups.empty() ? -1 : choice.commandlinegroups.front();
         const QString other = chosen >= 0 ? state.groups[size_t(chosen)].front().title : QString();
-        return QStringLiteral("A timer runs the first group whose name contains ") + Quoted(title) +
+        return QStringLiteral("A timer runs the first group named ") + Quoted(title) +
                QStringLiteral(", and that is ") + Quoted(other) +
-               QStringLiteral(", higher up the list. Give this group a name that no group above it contains, "
-                              "then schedule it.");
+               QStringLiteral(", higher up the list. Give this group a name of its own, then schedule it.");
     }
     return QString();
 }

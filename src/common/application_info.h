@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace tessel::inline common {
+namespace tessel {
+inline namespace common {
 
 inline QString ApplicationTitle()
 {
@@ -17,4 +18,5 @@ inline QString ApplicationVersion()
 // The desktop entry's name without ".desktop"; the icon files carry the same name.
 inline constexpr char kDesktopEntryId[] = "com.quorlansoftware.TesselBackup";
 
-} // namespace tessel::inline common
+} // namespace common
+} // namespace tessel

@@ -1,6 +1,7 @@
 #include "common/choosers.h"
 
-namespace tessel::inline common {
+namespace tessel {
+inline namespace common {
 namespace {
 
 ChooserPort *installedPort = nullptr;
@@ -31,4 +32,5 @@ QString ChooseFileToOpen(const QString &title, const QString &filter, const QStr
     return installedPort->ChooseFileToOpen(title, filter, initialFolder);
 }
 
-} // namespace tessel::inline common
+} // namespace common
+} // namespace tessel

@@ -4,7 +4,8 @@
 
 // The folder and file choosers. The window side installs real dialogs; tests install their own
 // answers. With nothing installed (no display) every chooser answers empty: nothing chosen.
-namespace tessel::inline common {
+namespace tessel {
+inline namespace common {
 
 class ChooserPort
 {
@@ -28,4 +29,5 @@ QString BrowseForFolder(const QString &title, const QString &initialFolder, bool
 QString ChooseFileToOpen(const QString &title, const QString &filter,
                          const QString &initialFolder = QString());
 
-} // namespace tessel::inline common
+} // namespace common
+} // namespace tessel

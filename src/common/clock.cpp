@@ -1,6 +1,7 @@
 #include "common/clock.h"
 
-namespace tessel::inline common {
+namespace tessel {
+inline namespace common {
 namespace {
 
 std::function<QDateTime()> &TestClock()
@@ -22,4 +23,5 @@ void SetClockForTesting(std::function<QDateTime()> clock)
     TestClock() = std::move(clock);
 }
 
-} // namespace tessel::inline common
+} // namespace common
+} // namespace tessel

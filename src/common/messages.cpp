@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-namespace tessel::inline common {
+namespace tessel {
+inline namespace common {
 namespace {
 
 class StandardErrorMessages final : public MessagePort
@@ -62,4 +63,5 @@ QString FullMessageText(const QString &message, const QString &detail, const QSt
     return message + lineBreak + lineBreak + detail;
 }
 
-} // namespace tessel::inline common
+} // namespace common
+} // namespace tessel

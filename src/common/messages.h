@@ -6,7 +6,8 @@
 // AskVerify; what they show depends on the installed MessagePort: the window side installs real
 // dialogs, tests install a scripted answerer. Until one is installed (no display: a server, cron),
 // information goes to standard error and every question answers No, so nothing waits for a click.
-namespace tessel::inline common {
+namespace tessel {
+inline namespace common {
 
 class MessagePort
 {
@@ -33,4 +34,5 @@ QString FullMessageText(const QString &message, const QString &detail, const QSt
 // line feeds.
 QString WithLineFeeds(QString text);
 
-} // namespace tessel::inline common
+} // namespace common
+} // namespace tessel

@@ -7,7 +7,8 @@
 
 #include <vector>
 
-namespace tessel::inline common {
+namespace tessel {
+inline namespace common {
 namespace {
 
 const QChar kSeparator = QLatin1Char('/');
@@ -203,4 +204,5 @@ QString ReadFailureText(const QString &fileName, const platform::WholeFileRead &
     return QString();
 }
 
-} // namespace tessel::inline common
+} // namespace common
+} // namespace tessel

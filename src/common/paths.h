@@ -11,7 +11,8 @@
 // Path building and simple questions about files and folders. The separator is "/". Names reach the
 // system through the file-name codec, so names that are not valid UTF-8 work like any other.
 // No helper here throws: a missing file answers false, -1 or an invalid date.
-namespace tessel::inline common {
+namespace tessel {
+inline namespace common {
 
 // The path with a trailing "/"; an empty path stays empty.
 QString AddBackslash(const QString &path);
@@ -55,4 +56,5 @@ std::optional<QByteArray> ReadFileToString(const QString &fileName, QString *err
 // Why reading fileName failed, naming the file: "fileName: reason".
 QString ReadFailureText(const QString &fileName, const platform::WholeFileRead &read);
 
-} // namespace tessel::inline common
+} // namespace common
+} // namespace tessel

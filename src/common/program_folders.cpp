@@ -7,7 +7,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
-namespace tessel::inline common {
+namespace tessel {
+inline namespace common {
 namespace {
 
 QString programFolder;
@@ -78,4 +79,5 @@ bool IsDeveloperMachine()
     return FileExists(JoinPath(dataFolder, QStringLiteral("developer-machine")));
 }
 
-} // namespace tessel::inline common
+} // namespace common
+} // namespace tessel

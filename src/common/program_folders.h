@@ -3,7 +3,8 @@
 #include <QString>
 
 // Where the program and its user's files live.
-namespace tessel::inline common {
+namespace tessel {
+inline namespace common {
 
 // Shell folder numbers that SpecialFolder knows.
 constexpr int kCsidlPersonal = 5; // the user's documents folder
@@ -28,4 +29,5 @@ QString DataFolder();
 // True when a file named "developer-machine" lies in the data folder; false before it is settled.
 bool IsDeveloperMachine();
 
-} // namespace tessel::inline common
+} // namespace common
+} // namespace tessel

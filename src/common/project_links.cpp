@@ -5,7 +5,8 @@
 
 #include <QUrl>
 
-namespace tessel::inline common {
+namespace tessel {
+inline namespace common {
 
 QString HelpFileBaseName()
 {
@@ -34,4 +35,5 @@ QString ContactEmailAddress()
     return QStringLiteral("tesselbackup@quorlansoftware.org");
 }
 
-} // namespace tessel::inline common
+} // namespace common
+} // namespace tessel

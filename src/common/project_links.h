@@ -4,7 +4,8 @@
 
 // Where the program's own pages and address are: the about box's links and the help file. The pages
 // are shipped beside the program and opened with the desktop's browser.
-namespace tessel::inline common {
+namespace tessel {
+inline namespace common {
 
 // "Quortessel_help.html", the user manual.
 QString HelpFileBaseName();
@@ -16,4 +17,5 @@ QString SoftwarePageURL();
 QString PhilosophyPageURL();
 QString ContactEmailAddress();
 
-} // namespace tessel::inline common
+} // namespace common
+} // namespace tessel

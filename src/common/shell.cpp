@@ -2,7 +2,8 @@
 
 #include "common/system_launcher.h"
 
-namespace tessel::inline common {
+namespace tessel {
+inline namespace common {
 namespace {
 
 SystemLauncher systemLauncher;
@@ -43,4 +44,5 @@ bool RunAndWait(const LaunchRequest &request, QString *errorText)
     return started;
 }
 
-} // namespace tessel::inline common
+} // namespace common
+} // namespace tessel

@@ -5,7 +5,8 @@
 // Opening documents, folders and links, and starting programs. Callers go through ShellOpen and
 // RunAndWait; what actually starts is decided by the installed LauncherPort (the system launcher
 // unless a test installs its own), so tests see the exact file, parameters and verb.
-namespace tessel::inline common {
+namespace tessel {
+inline namespace common {
 
 struct LaunchRequest
 {
@@ -40,4 +41,5 @@ LauncherPort *InstalledLauncherPort();
 bool ShellOpen(const LaunchRequest &request, QString *errorText = nullptr);
 bool RunAndWait(const LaunchRequest &request, QString *errorText = nullptr);
 
-} // namespace tessel::inline common
+} // namespace common
+} // namespace tessel

@@ -1,6 +1,7 @@
 #include "common/shell_words.h"
 
-namespace tessel::inline common {
+namespace tessel {
+inline namespace common {
 namespace {
 
 bool IsBlank(QChar c)
@@ -65,4 +66,5 @@ QStringList SplitParameters(const QString &parameters)
     return words;
 }
 
-} // namespace tessel::inline common
+} // namespace common
+} // namespace tessel

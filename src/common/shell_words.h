@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace tessel::inline common {
+namespace tessel {
+inline namespace common {
 
 // Splits a parameter string into arguments the way a POSIX shell splits words, without expanding
 // anything: blanks separate words; '...' keeps everything literally; "..." keeps blanks and lets a
@@ -11,4 +12,5 @@ namespace tessel::inline common {
 // unclosed quote runs to the end of the text.
 QStringList SplitParameters(const QString &parameters);
 
-} // namespace tessel::inline common
+} // namespace common
+} // namespace tessel

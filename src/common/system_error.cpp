@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-namespace tessel::inline common {
+namespace tessel {
+inline namespace common {
 
 QString SystemErrorText(int errorNumber)
 {
@@ -16,4 +17,5 @@ QString FileErrorText(const QString &fileName, int errorNumber)
     return fileName + QStringLiteral(": ") + SystemErrorText(errorNumber);
 }
 
-} // namespace tessel::inline common
+} // namespace common
+} // namespace tessel

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace tessel::inline common {
+namespace tessel {
+inline namespace common {
 
 // The system's own text for an errno value, as the user's locale words it.
 QString SystemErrorText(int errorNumber);
@@ -19,4 +20,5 @@ inline bool FailWith(QString *errorText, const QString &reason)
     return false;
 }
 
-} // namespace tessel::inline common
+} // namespace common
+} // namespace tessel

@@ -16,7 +16,8 @@
 #include <optional>
 #include <unistd.h>
 
-namespace tessel::inline common {
+namespace tessel {
+inline namespace common {
 namespace {
 
 const QString kOpener = QStringLiteral("xdg-open");
@@ -217,4 +218,5 @@ bool SystemLauncher::RunAndWait(const LaunchRequest &request, QString *errorText
     return true;
 }
 
-} // namespace tessel::inline common
+} // namespace common
+} // namespace tessel

@@ -8,7 +8,8 @@
 // programs (executable files that are binaries or scripts) are started directly with their parameters
 // split like a shell does, and an elevated program runs through pkexec unless the program already
 // runs as root.
-namespace tessel::inline common {
+namespace tessel {
+inline namespace common {
 
 struct LaunchPlan
 {
@@ -33,4 +34,5 @@ public:
     bool RunAndWait(const LaunchRequest &request, QString *errorText) override;
 };
 
-} // namespace tessel::inline common
+} // namespace common
+} // namespace tessel

@@ -4,7 +4,8 @@
 
 #include <QLocale>
 
-namespace tessel::inline common {
+namespace tessel {
+inline namespace common {
 namespace {
 
 const QChar kSeparator = QLatin1Char('/');
@@ -131,4 +132,5 @@ QString ShortenPath(const QString &path, const TextWidthFunction &textWidth, int
     return result;
 }
 
-} // namespace tessel::inline common
+} // namespace common
+} // namespace tessel

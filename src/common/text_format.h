@@ -6,7 +6,8 @@
 #include <functional>
 
 // Texts built from dates, numbers and paths for names and labels.
-namespace tessel::inline common {
+namespace tessel {
+inline namespace common {
 
 // Now, from the program's clock, as "YYYY-MM-DD hh-nn-ss": usable inside a folder name.
 QString DateTimeStamp();
@@ -23,4 +24,5 @@ using TextWidthFunction = std::function<int(const QString &)>;
 // and one that still does not fit ends as the bare file name.
 QString ShortenPath(const QString &path, const TextWidthFunction &textWidth, int maxWidth);
 
-} // namespace tessel::inline common
+} // namespace common
+} // namespace tessel

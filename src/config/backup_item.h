@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 
 // Whether files and folders missing from an item's source are deleted from its destination.
 // The numbers are what the settings file stores.
@@ -43,4 +44,5 @@ inline constexpr std::uint8_t kCopyIfNewer = 1;
 // The most timestamped copies "Keep at most N timestamped copies" offers.
 inline constexpr int kMostKeptCopies = 9999;
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

@@ -4,7 +4,8 @@
 
 #include <climits>
 
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 namespace {
 
 // The whole number between the last "(" and the final ")" of text (which ends with ")"), and where the
@@ -68,4 +69,5 @@ QString duplicatename(const QString &title, const tbackupgroup &workingitems)
     return candidate;
 }
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

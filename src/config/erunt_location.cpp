@@ -5,7 +5,8 @@
 
 #include <QStringList>
 
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 namespace {
 
 const QString kEruntFileName = QStringLiteral("ERUNT.EXE");
@@ -41,4 +42,5 @@ QString finderunt()
     return FindErunt(ProgramFolder(), EruntInstallFolder());
 }
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

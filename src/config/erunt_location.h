@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 
 // The standard install folder of ERUNT on this system.
 QString EruntInstallFolder();
@@ -15,4 +16,5 @@ QString FindErunt(const QString &programFolder, const QString &installFolder);
 // FindErunt for the running program.
 QString finderunt();
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

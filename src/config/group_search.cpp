@@ -3,7 +3,8 @@
 #include "common/paths.h"
 #include "config/item_line_text.h"
 
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 namespace {
 
 QString AsciiUpper(QString text)
@@ -67,4 +68,5 @@ QString MatchCountText(int count)
            (count == 1 ? QStringLiteral(" match") : QStringLiteral(" matches"));
 }
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

@@ -7,7 +7,8 @@
 #include <vector>
 
 // Finding groups and items by title or by the last part of their source.
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 
 // A search lists at most this many lines.
 inline constexpr int kMaxSearchMatches = 200;
@@ -42,4 +43,5 @@ std::vector<SearchMatch> SearchGroups(const GroupTable &table, const QString &ne
 // The status text: " 1 match", " 12 matches".
 QString MatchCountText(int count);
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

@@ -4,7 +4,8 @@
 
 #include <utility>
 
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 
 QString RegistryEntryTitle()
 {
@@ -97,4 +98,5 @@ void GroupTable::clear()
     savedchecks.clear();
 }
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

@@ -7,7 +7,8 @@
 #include <array>
 #include <vector>
 
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 
 // A backup group: position 0 is the title record (its title is the group's name), positions 1 to n
 // are the items in the order they run. A group may have no items.
@@ -56,4 +57,5 @@ struct GroupTable
     void clear();
 };
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

@@ -2,7 +2,8 @@
 
 #include "platform/file_name_codec.h"
 
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 namespace {
 
 QString FoldedName(const QString &name)
@@ -98,4 +99,5 @@ QByteArray IniWriter::Bytes() const
     return platform::EncodeFileName(text_);
 }
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

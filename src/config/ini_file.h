@@ -17,7 +17,8 @@
 // Section and key names are matched without regard to case. A section named twice continues the first
 // one. Values are taken as they stand: no quotes, no escapes. Bytes that are not valid UTF-8 (a path
 // copied from an odd file name) are kept through the file-name codec, so they are written back unchanged.
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 
 struct IniEntry
 {
@@ -56,4 +57,5 @@ private:
     QString text_;
 };
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

@@ -4,7 +4,8 @@
 #include "config/group_table.h"
 #include "config/item_line_text.h"
 
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 namespace {
 
 bool HasWildcard(const QString &name)
@@ -113,4 +114,5 @@ QString TimestampOverridesPropagationWarning()
                           "synchronizing will take place.");
 }
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

@@ -7,7 +7,8 @@
 
 // The item editor's choices as plain data, the questions its Ok asks about them, and the record they
 // make. The editor window only moves its controls into ItemEditorChoices and back.
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 
 struct ItemEditorChoices
 {
@@ -54,4 +55,5 @@ QString PropagationNeedsFolderWarning();
 // The warning shown when a timestamped destination and propagation are both chosen.
 QString TimestampOverridesPropagationWarning();
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

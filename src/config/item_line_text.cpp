@@ -1,6 +1,7 @@
 #include "config/item_line_text.h"
 
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 
 QString composeitemstring(const titemrecord &item)
 {
@@ -52,4 +53,5 @@ QString TrimmedText(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

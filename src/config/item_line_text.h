@@ -5,7 +5,8 @@
 #include <QString>
 
 // The one-line texts of items in the group editor's list, and the rule that keeps titles on one line.
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 
 // ". " + title + ",  " + source + ",  " + destination for a copy item; for a program item
 // ". " + title + ",  Execute: " + source + ",  ".
@@ -33,4 +34,5 @@ QString OneLineText(QString text);
 // Leading and trailing blanks and control characters removed.
 QString TrimmedText(const QString &text);
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

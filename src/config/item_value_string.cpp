@@ -2,7 +2,8 @@
 
 #include "config/item_line_text.h"
 
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 namespace {
 
 QString Flag(bool value)
@@ -74,4 +75,5 @@ titemrecord ItemRecordFromString(const QString &value)
     return item;
 }
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

@@ -10,7 +10,8 @@
 //   ThinOutCopies: <0|1>;
 // Reading looks each key up anywhere in the value, so fields may stand in any order or be missing; a
 // field's text ends at the next ";", which is why a ";" inside a title or path is lost.
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 
 QString itemdatastring(const titemrecord &item);
 
@@ -23,4 +24,5 @@ QString getitemfield(const QString &key, const QString &value);
 // kept). The last two fields came later: a program that does not know them reads the others as before.
 titemrecord ItemRecordFromString(const QString &value);
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

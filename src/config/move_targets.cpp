@@ -1,6 +1,7 @@
 #include "config/move_targets.h"
 
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 
 std::vector<MoveTarget> MoveTargets(const GroupTable &table, int editedgroup)
 {
@@ -14,4 +15,5 @@ std::vector<MoveTarget> MoveTargets(const GroupTable &table, int editedgroup)
     return targets;
 }
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

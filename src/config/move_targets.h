@@ -6,7 +6,8 @@
 
 #include <vector>
 
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 
 struct MoveTarget
 {
@@ -20,4 +21,5 @@ struct MoveTarget
 // (-1 while a new group is being added) and the registry entry.
 std::vector<MoveTarget> MoveTargets(const GroupTable &table, int editedgroup);
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

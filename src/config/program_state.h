@@ -9,7 +9,8 @@
 
 #include <vector>
 
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 
 // One item chosen on the command line: its group's slot and its position in that group (from 1).
 struct CommandLineItem
@@ -86,4 +87,5 @@ struct ProgramState : GroupTable
     double displayscale = 1.0;
 };
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <tuple>
 
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 namespace {
 
 // The longest run in order is worked out in a table of this many cells at most; larger middles (two
@@ -173,4 +174,5 @@ std::vector<int> MatchToBase(const SequenceMatching &matching)
     return m.sidetobase;
 }
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

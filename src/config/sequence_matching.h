@@ -12,7 +12,8 @@
 // 2. the same content elsewhere (a move);
 // 3. the likeliest changed element, as the caller rates likeness (0: cannot be the same);
 // 4. an element the caller allows to be known by its place alone, where the neighbours before it match.
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 
 struct SequenceMatching
 {
@@ -33,4 +34,5 @@ struct SequenceMatching
 // No base element is given to two side elements.
 std::vector<int> MatchToBase(const SequenceMatching &matching);
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

@@ -4,7 +4,8 @@
 #include "config/ini_file.h"
 #include "config/item_value_string.h"
 
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 namespace {
 
 const QString kInterface = QStringLiteral("Interface");
@@ -227,4 +228,5 @@ QByteArray SettingsDocumentText(const SettingsDocument &document)
     return ini.Bytes();
 }
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

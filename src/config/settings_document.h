@@ -10,7 +10,8 @@
 // state, and each item line split into its fields. Nothing here knows what a field or an option means,
 // so options and item fields added later (and those of a newer version of the program, which this one
 // does not know) are carried and merged like the others.
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 
 struct SettingsEntry
 {
@@ -89,4 +90,5 @@ SettingsDocument ParseSettingsDocument(const QByteArray &bytes);
 // then the groups, with CR LF line ends.
 QByteArray SettingsDocumentText(const SettingsDocument &document);
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

@@ -15,7 +15,8 @@
 #include <optional>
 #include <utility>
 
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 namespace {
 
 const QString kInformation = QStringLiteral("Information");
@@ -230,4 +231,5 @@ QByteArray SettingsFileText(const ProgramState &state)
     return ini.Bytes();
 }
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

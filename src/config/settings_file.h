@@ -7,7 +7,8 @@
 
 // The settings file: sections "Information", "Interface" and "Group0", "Group1", ... with keys
 // "Item0", "Item1", ... holding item value strings (item_value_string.h).
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 
 // The name of the settings file in the data folder, and of the file an export writes.
 QString SettingsFileName();
@@ -34,4 +35,5 @@ int ApplySettingsText(ProgramState &state, const QByteArray &bytes);
 // Saving (settings_save.h) merges it with what the file holds.
 QByteArray SettingsFileText(const ProgramState &state);
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

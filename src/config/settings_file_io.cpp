@@ -5,7 +5,8 @@
 
 #include <cerrno>
 
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 namespace {
 
 // Far beyond any real settings file (a few hundred bytes per item); a larger file is some other file
@@ -34,4 +35,5 @@ ReadOutcome ReadWholeFile(const QString &fileName, QByteArray &bytes, platform::
     return ReadOutcome::Failed;
 }
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

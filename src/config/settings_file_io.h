@@ -6,7 +6,8 @@
 #include <QString>
 
 // Reading the settings file's bytes: only a regular file of sane size is read.
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 
 enum class ReadOutcome { Read, Missing, Failed };
 
@@ -15,4 +16,5 @@ enum class ReadOutcome { Read, Missing, Failed };
 ReadOutcome ReadWholeFile(const QString &fileName, QByteArray &bytes,
                           platform::FileVersion *version = nullptr, QString *errorText = nullptr);
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

@@ -9,7 +9,8 @@
 #include <functional>
 #include <optional>
 
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 namespace {
 
 const QString kTitle = QStringLiteral("Title");
@@ -510,4 +511,5 @@ SettingsMerge MergeSettings(const SettingsDocument &base, const SettingsDocument
     return result;
 }
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

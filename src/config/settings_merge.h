@@ -23,7 +23,8 @@
 // - a theirs without any group (not a file the program wrote; ours is kept whole);
 // - more groups than the table holds (theirs' additions beyond it are left out).
 // The options and the window's place have no conflicts: ours wins where both changed them.
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 
 struct SettingsMerge
 {
@@ -35,4 +36,5 @@ struct SettingsMerge
 SettingsMerge MergeSettings(const SettingsDocument &base, const SettingsDocument &ours,
                             const SettingsDocument &theirs);
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

@@ -16,7 +16,8 @@
 #include <cerrno>
 #include <optional>
 
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 namespace {
 
 // A program that writes without the lock (one that gave up waiting for it) can replace the file while
@@ -240,4 +241,5 @@ bool savedata(ProgramState &state, const QString &datafilename, bool exporting)
     return false;
 }
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

@@ -12,7 +12,8 @@
 // another program saved meanwhile is lost. The new text goes to a private file of its own that is
 // flushed to disk before it replaces the settings file in one step; the previous file becomes the
 // "_bak" copy. A failure or crash at any moment leaves a complete file under the name.
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 
 struct SettingsSave
 {
@@ -51,4 +52,5 @@ bool WriteSettingsFile(const QString &fileName, const QByteArray &bytes, bool ke
 // could not be merged.
 QString ConflictFilePrefix(const QString &datafilename);
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

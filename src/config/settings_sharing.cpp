@@ -1,6 +1,7 @@
 #include "config/settings_sharing.h"
 
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 namespace {
 
 // Another program holds the lock only while it writes a small file; far longer means it is stopped or
@@ -18,4 +19,5 @@ SettingsLock::SettingsLock(const QString &datafilename)
     : lock_(SettingsLockFileName(datafilename), kLockWaitMilliseconds)
 {}
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

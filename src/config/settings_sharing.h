@@ -7,7 +7,8 @@
 // Two copies of the program may use one settings file at once: a timed unattended run while the window
 // is open, or two windows. Saves hold an advisory lock while they decide what to write and write it, so
 // that each merges with what the other saved last (settings_save.h).
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 
 // An exclusive advisory lock on "<settings file>.lock" beside the settings file, held while a save
 // decides what to write and writes it. Waits a bounded time for another program's save; a folder where
@@ -27,4 +28,5 @@ private:
 // The lock file's name for a settings file.
 QString SettingsLockFileName(const QString &datafilename);
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

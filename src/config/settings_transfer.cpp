@@ -5,7 +5,8 @@
 #include "config/settings_file.h"
 #include "config/settings_save.h"
 
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 ImportOutcome importsettings(ProgramState &state, const QString &chosenFile,
                              const std::function<void()> &showImported)
 {
@@ -51,4 +52,5 @@ bool exportsettings(ProgramState &state, const QString &folder)
     return true;
 }
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

@@ -8,7 +8,8 @@
 
 // Moving settings to and from another file. The main window runs the file and folder choosers and
 // passes the choice; questions and messages go through ShowInformation and AskVerify.
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 
 enum class ImportOutcome {
     Unchanged, // nothing happened: no such file, the user said No, or the current settings could not
@@ -29,4 +30,5 @@ ImportOutcome importsettings(ProgramState &state, const QString &chosenFile,
 // there. True when the file was written.
 bool exportsettings(ProgramState &state, const QString &folder);
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

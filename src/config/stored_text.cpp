@@ -4,7 +4,8 @@
 
 #include <array>
 
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 namespace {
 
 const std::array<const char *, 11> kKeys = {"Title",
@@ -77,4 +78,5 @@ QString UnkeptTextMessage(const UnkeptText &unkept, const QString &fieldname)
                           "setting when the program starts again.\r\rPlease change it.");
 }
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

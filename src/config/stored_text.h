@@ -10,7 +10,8 @@
 // fields, and reading looks each key up anywhere in the line: a ";" inside a text ends that text early,
 // and a key with its colon inside a text ("Dest:" in a title) makes that field be read from there.
 // Editors refuse such texts with a reason instead of letting them change silently at the next start.
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 
 enum class ItemText { Title, Source, Dest };
 
@@ -30,4 +31,5 @@ std::optional<UnkeptText> FirstUnkeptText(const titemrecord &record);
 // The refusal shown for it: fieldname is the text's name as the window shows it ("source").
 QString UnkeptTextMessage(const UnkeptText &unkept, const QString &fieldname);
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 
 QRect PlaceWindow(const StoredWindowPlace &stored, QSize screenSize, QRect current, QSize minimumSize)
 {
@@ -30,4 +31,5 @@ QRect PlaceWindow(const StoredWindowPlace &stored, QSize screenSize, QRect curre
     return placed;
 }
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

@@ -5,7 +5,8 @@
 
 #include <optional>
 
-namespace tessel::inline config {
+namespace tessel {
+inline namespace config {
 
 // The main window's place and size as the settings file holds them; a value that is missing or not an
 // integer is absent.
@@ -25,4 +26,5 @@ struct StoredWindowPlace
 // minimumSize.
 QRect PlaceWindow(const StoredWindowPlace &stored, QSize screenSize, QRect current, QSize minimumSize);
 
-} // namespace tessel::inline config
+} // namespace config
+} // namespace tessel

@@ -92,6 +92,34 @@ TEST(MatchCommandLineNames, ChoosesGroupsThenSingleItems)
     }
 }
 
+// A timer names its group by the whole title: a group whose title merely contains it, added or moved
+// above it later, must not run in its place. Other names keep choosing the first title that contains them.
+TEST(MatchCommandLineNames, ATimersNameChoosesTheWholeTitleFirst)
+{
+    const std::vector<GroupTitles> groups = {
+        {"System Registry", {}}, {"My Docs", {"Docs item"}}, {"Docs", {}}, {"docs", {}}};
+    struct Case
+    {
+        const char *name;
+        NameMatch match;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"Docs", NameMatch::Contained, {1}},
+        {"Docs", NameMatch::WholeTitleFirst, {2}}, // the first of the two titled alike
+        {"Doc", NameMatch::WholeTitleFirst, {1}},  // no whole title: the first that contains it
+        {"Registry", NameMatch::WholeTitleFirst, {0}},
+        {"Music", NameMatch::WholeTitleFirst, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLineChoice choice = MatchCommandLineNames(
+            ReadCommandLine({QString::fromUtf8(c.name)}).commandlinenames, groups, c.match);
+        EXPECT_EQ(choice.commandlinegroups, c.expected);
+        EXPECT_TRUE(choice.commandlineitems.empty());
+    }
+}
+
 TEST(MatchCommandLineNames, TablesStopAtTheirSize)
 {
     std::vector<GroupTitles> groups;
@@ -150,6 +178,16 @@ TEST(ApplyCommandLineChoice, ReadsTheGroupTableAndSetsUnattendedRun)
         EXPECT_EQ(state.commandlineitems, c.items);
         EXPECT_EQ(state.unattendedrun, !c.groups.empty() || !c.items.empty());
     }
+
+    // Started by a timer, the whole title wins over a group above that contains it.
+    state.groups[1] = {Titled("Old Photos")};
+    ApplyCommandLineArguments(state, {QStringLiteral("Photos"), QStringLiteral("QUITPROGRAM")});
+    ApplyCommandLineChoice(state);
+    EXPECT_EQ(state.commandlinegroups, std::vector<int>{1});
+    qputenv("TESSEL_STARTED_BY", "timer");
+    ApplyCommandLineChoice(state);
+    qunsetenv("TESSEL_STARTED_BY");
+    EXPECT_EQ(state.commandlinegroups, std::vector<int>{2});
 }
 
 } // namespace

@@ -134,19 +134,27 @@ TEST_F(MainWindowSchedules, AScheduleSetInTheWindowIsATimerSystemdAccepts)
 
 TEST_F(MainWindowSchedules, AGroupATimerCouldNotPickOutByItsNameIsNotScheduled)
 {
-    Open({"My Docs", "Docs", "QuitProgram", "  "});
-    for (int row : {2, 3, 4}) {
+    Open({"My Docs", "Docs", "DOCS", "QuitProgram", "  "});
+    for (int row : {3, 4, 5}) {
         form_->groupslb->setCurrentRow(row);
         form_->menus().Schedulethisbackupgroup1->trigger();
     }
     ASSERT_EQ(messages_.shown.size(), 3u);
-    EXPECT_EQ(
-        messages_.shown[0].message.toStdString(),
-        "A timer runs the first group whose name contains \"Docs\", and that is \"My Docs\", higher up the "
-        "list. Give this group a name that no group above it contains, then schedule it.");
+    EXPECT_EQ(messages_.shown[0].message.toStdString(),
+              "A timer runs the first group named \"DOCS\", and that is \"Docs\", higher up the list. Give "
+              "this group a name of its own, then schedule it.");
     EXPECT_TRUE(messages_.shown[1].message.contains(QStringLiteral("command-line keyword")));
     EXPECT_TRUE(messages_.shown[2].message.startsWith(QStringLiteral("A group without a name")));
     EXPECT_TRUE(manager_.calls.isEmpty());
+
+    // A name that a group above merely contains is no obstacle: the timer runs the whole title.
+    bool opened = false;
+    Schedule(2, [&opened](dialogs::Tscheduleform &form) {
+        opened = true;
+        form.reject();
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(messages_.shown.size(), 3u);
 
     // The registry entry's menu has no schedule: its backup needs a Windows program.
     form_->groupslb->setCurrentRow(0);
