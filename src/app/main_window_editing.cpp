@@ -20,17 +20,13 @@
 #include "widgets/modal_windows.h"
 #include "widgets/my_check_list_box.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QToolButton>
-#include <QtMath>
 
 namespace tessel::app {
 namespace {

@@ -7,10 +7,7 @@
 #include "common/project_links.h"
 #include "help/viewer/help_component.h"
 
-#include <QAction>
 #include <QFileInfo>
-#include <QMenu>
-#include <QMenuBar>
 
 namespace tessel::app {
 

@@ -4,9 +4,7 @@
 #include "app/group_list_model.h"
 #include "widgets/my_check_list_box.h"
 
-#include <QAction>
 #include <QLabel>
-#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>

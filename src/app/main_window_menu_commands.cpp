@@ -7,9 +7,6 @@
 #include "log/log_menu.h"
 #include "widgets/my_check_list_box.h"
 
-#include <QAction>
-#include <QMenu>
-
 namespace tessel::app {
 
 void TForm1::setchecks(bool high)
