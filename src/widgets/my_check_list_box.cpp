@@ -3,7 +3,9 @@
 #include "widgets/check_list_accessibility.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace tessel::widgets {
@@ -157,6 +159,20 @@ int TMyCheckListBox::rowAt(const QPoint &point) const
 QRect TMyCheckListBox::rowRect(int row) const
 {
     return row >= 0 && row < count() ? visualRect(model()->index(row, 0, rootIndex())) : QRect();
+}
+
+void TMyCheckListBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        const QRect line = rowRect(currentRow());
+        const QPoint inViewport = line.isValid() ? line.center() : QPoint(0, 0);
+        QContextMenuEvent request(QContextMenuEvent::Keyboard,
+                                  mapFromGlobal(viewport()->mapToGlobal(inViewport)),
+                                  viewport()->mapToGlobal(inViewport));
+        QApplication::sendEvent(this, &request);
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 void TMyCheckListBox::setItemHeight(int height)

@@ -64,6 +64,11 @@ public:
     // The width set by SetHorizontalScrollBar, 0 before the first call.
     int horizontalExtent() const { return horizontalExtent_; }
 
+protected:
+    // Shift+F10 asks for the list's menu, as the menu key does: the desktops' keyboard convention, which
+    // the window system does not turn into a menu request by itself.
+    void keyPressEvent(QKeyEvent *event) override;
+
 signals:
     // The check mark of a line changed (by the user, a screen reader or the model's owner).
     void checkChanged(int row, bool checked);

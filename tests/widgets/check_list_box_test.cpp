@@ -161,6 +161,28 @@ TEST(TMyCheckListBox, LinesReadOutAsCheckBoxes)
     EXPECT_EQ(QAccessible::accessibleInterface(listId), nullptr);
 }
 
+// Shift+F10 opens the list's menu as the menu key does, at the current line.
+TEST(TMyCheckListBox, ShiftF10AsksForTheMenuAtTheCurrentLine)
+{
+    CheckableLines lines({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+    TMyCheckListBox list;
+    list.resize(300, 200);
+    list.setModel(&lines);
+    list.setContextMenuPolicy(Qt::CustomContextMenu);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QSignalSpy asked(&list, &QWidget::customContextMenuRequested);
+    list.setCurrentRow(1);
+
+    QTest::keyClick(&list, Qt::Key_F10);
+    QTest::keyClick(&list, Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(asked.size(), 0);
+    QTest::keyClick(&list, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(list.rowAt(asked.at(0).at(0).toPoint()), 1);
+    EXPECT_EQ(list.currentRow(), 1);
+}
+
 TEST(TMyCheckListBox, HorizontalExtentFitsTheWidestLine)
 {
     TMyCheckListBox empty;
